@@ -1,0 +1,109 @@
+#include "save/codec.h"
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zt {
+namespace {
+
+namespace pf = platform;
+
+// "#引号" in code page 936: stands for a double quote inside a marker.
+constexpr std::string_view kQuoteWord = "#\xD2\xFD\xBA\xC5";
+
+// A temporary file beside `path` that does not exist yet; "" when the folder is missing.
+// Several names are tried in case an earlier run was cut off and left one behind.
+pf::File CreateTemporaryBeside(const Text& path, Text* temporary) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    *temporary = TextConcat(path, ".zentravo-", std::to_string(attempt), ".tmp");
+    pf::IoError error = pf::IoError::kNone;
+    pf::File file = pf::CreateNewForWriting(*temporary, &error);
+    if (file.IsOpen()) return file;
+    // Only a name that is taken is worth another try; a missing folder or a full disk is not.
+    if (!pf::PathExists(*temporary)) break;
+  }
+  temporary->clear();
+  return pf::File();
+}
+
+}  // namespace
+
+Bytes ReadWholeFile(const Text& path) {
+  if (path.empty()) return {};
+  pf::IoError error = pf::IoError::kNone;
+  pf::File file = pf::OpenForReading(path, &error);
+  if (!file.IsOpen()) return {};
+  const std::int64_t length = pf::FileLength(file, &error);
+  if (length <= 0) return {};
+  Bytes data(static_cast<std::size_t>(length), '\0');
+  std::int64_t have = 0;
+  while (have < length) {
+    const std::int64_t got = pf::ReadSome(file, data.data() + have, length - have, &error);
+    if (got < 0) return {};
+    if (got == 0) break;  // the file became shorter: what arrived is the content
+    have += got;
+  }
+  data.resize(static_cast<std::size_t>(have));
+  return data;
+}
+
+bool WriteWholeFile(const Text& path, const Bytes& data) {
+  if (path.empty()) return false;
+  Text temporary;
+  pf::File file = CreateTemporaryBeside(path, &temporary);
+  if (!file.IsOpen()) return false;
+  pf::IoError error = pf::IoError::kNone;
+  bool ok = pf::WriteAll(file, data.data(), BytesLength(data), &error) && pf::Flush(file, &error);
+  ok = file.Close() && ok;
+  ok = ok && pf::ReplaceFile(temporary, path, &error);
+  if (!ok) pf::RemoveFile(temporary);
+  return ok;
+}
+
+bool HasByteOrderMark(const Bytes& data) {
+  return std::string_view(data).substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark;
+}
+
+Text DecodeSaveText(const Bytes& data) {
+  std::string_view bytes(data);
+  if (HasByteOrderMark(data)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
+  // A zero byte ends the text. In UTF-8 it never stands inside a longer sequence, and nothing
+  // else decodes to it, so cutting before converting gives what cutting after would.
+  bytes = bytes.substr(0, bytes.find('\0'));
+  if (bytes.empty()) return {};
+  return pf::WideToMultiByte(pf::kCodePageGbk, pf::MultiByteToWide(pf::kCodePageUtf8, bytes));
+}
+
+Bytes EncodeSaveText(const Text& text, bool byteOrderMark) {
+  Bytes out = byteOrderMark ? Bytes(kUtf8ByteOrderMark) : Bytes();
+  if (text.empty()) return out;
+  out += pf::WideToMultiByte(pf::kCodePageUtf8, pf::MultiByteToWide(pf::kCodePageGbk, text));
+  return out;
+}
+
+Text TextBetween(const Text& text, const Text& leftMarker, const Text& rightMarker,
+                 Int startPosition, bool caseInsensitive) {
+  const Text left = TextReplace(leftMarker, kQuoteWord, "\"");
+  const Text right = TextReplace(rightMarker, kQuoteWord, "\"");
+  Int c = TextFind(text, left, startPosition, caseInsensitive);
+  if (c < 0) return {};
+  c += TextLength(left);
+  const Int d = TextFind(text, right, c, caseInsensitive);
+  if (d < 0) return {};
+  return TextMid(text, c, d - c);
+}
+
+Text MoneyField(const Text& saveText) {
+  return TextBetween(saveText, Text(kMoneyKey), Text(kMoneyEnd));
+}
+
+Text PointsField(const Text& saveText) {
+  return TextBetween(saveText, Text(kPointsKey), Text(kPointsEnd));
+}
+
+Text ReplaceField(const Text& text, const Text& key, const Text& shownValue, const Text& newValue) {
+  return TextReplace(text, TextConcat(key, shownValue), TextConcat(key, newValue, "\r\n"));
+}
+
+}  // namespace zt

@@ -1,0 +1,29 @@
+// The running-game guard: the editor refuses to work while the game runs.
+#pragma once
+
+#include "platform/processes.h"
+#include "shell/controls.h"
+#include "text/text.h"
+
+namespace zt {
+
+// The game's image name and what the guard says when it finds it (UTF-8).
+inline constexpr std::string_view kGameImageName = "Vexalia.exe";
+inline constexpr std::string_view kGameRunningMessage = "当前游戏已经在运行无法修改！";
+
+// Walks the running processes (platform::VisitProcesses, or a test's own list).
+using ProcessWalker = bool (*)(const platform::ProcessVisitor& visit);
+
+// True when some running process has exactly this image name: whole names, byte for byte, after
+// folding A-Z to a-z on both sides when !caseSensitive. "VEXALIA.EXE" matches "Vexalia.exe";
+// "VexaliaLauncher.exe" and "Vexalia.exe.bak" do not. No snapshot of the processes: false.
+bool ProcessIsRunning(const Text& name, bool caseSensitive,
+                      ProcessWalker walk = &platform::VisitProcesses);
+
+// Handler of the main window's created event: when a process whose image is "Vexalia.exe"
+// (letter case ignored) runs, says "当前游戏已经在运行无法修改！" and ends the program.
+void RunningGameGuard(Window& window);
+// The same over a given process list.
+void RunningGameGuard(Window& window, ProcessWalker walk);
+
+}  // namespace zt

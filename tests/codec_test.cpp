@@ -1,0 +1,238 @@
+// The slot file codec, the two fields and whole-file reading and writing. The same tables run
+// natively and, cross-compiled, under Wine; where the two builds differ, the row says so and the
+// Windows result is the reference.
+#include "save/codec.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "tests/test_files.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace zt {
+namespace {
+
+using namespace std::string_literals;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+TEST(DecodeSaveText, Cases) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string gbk;                         // what Windows gives
+    std::optional<std::string> gbkNative{};  // where the POSIX build differs
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"ascii", "cashAmount=1500\r\n", "cashAmount=1500\r\n"},
+      {"chinese", "公司名称=中文\r\n", "\xB9\xAB\xCB\xBE\xC3\xFB\xB3\xC6=\xD6\xD0\xCE\xC4\r\n"},
+      {"euro sign is 0x80", "\xE2\x82\xAC", "\x80"},
+      {"byte-order mark left out", "\xEF\xBB\xBFkey=1", "key=1"},
+      {"byte-order mark alone", "\xEF\xBB\xBF", ""},
+      {"zero byte ends the text", "ab\0cd"s, "ab"},
+      {"zero byte first", "\0cd"s, ""},
+      {"stray continuation byte", "a\x80z", "a?z"},
+      {"overlong C0 AF", "\xC0\xAF", "??"},
+      {"surrogate ED A0 80", "\xED\xA0\x80", "??"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", "???"},
+      {"truncated before ASCII", "\xE4\xB8z", "?z"},
+      {"truncated at the end", "z\xE4\xB8", "z?"},
+      {"emoji outside the code page", "\xF0\x9F\x98\x80", "??"},
+      {"hangul outside the code page", "\xED\x95\x9C", "?"},
+      // Windows best-fits U+00C0 to the code page's small a with grave; glibc has no best fit.
+      {"best fit", "\xC3\x80", "\xA8\xA4", "?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& expected = (!kWindows && c.gbkNative) ? *c.gbkNative : c.gbk;
+    EXPECT_EQ(DecodeSaveText(c.utf8), expected);
+  }
+}
+
+TEST(EncodeSaveText, Cases) {
+  struct Case {
+    const char* name;
+    std::string gbk;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"chinese", "\xD6\xD0\xCE\xC4=1", "中文=1"},
+      {"lone lead byte at the end", "a\xD6", "a?"},
+      {"lead byte swallows an invalid trail", "\xC4\x30z", "?z"},
+      {"0x80 is the euro sign", "\x80", "\xE2\x82\xAC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EncodeSaveText(c.gbk), c.utf8);
+  }
+  EXPECT_EQ(EncodeSaveText("", true), "\xEF\xBB\xBF");
+  EXPECT_EQ(EncodeSaveText("a", true), "\xEF\xBB\xBF" "a");
+}
+
+TEST(SaveTextRoundTrip, ChineseAndAsciiComeBackByteForByte) {
+  const Bytes file =
+      "\xEF\xBB\xBF[公司]\r\nname=星河贸易有限公司\r\ncashAmount=1500\r\ncash_increase_during_quarter=0\n"
+      "note=中文、English、123\r\n";
+  EXPECT_TRUE(HasByteOrderMark(file));
+  EXPECT_FALSE(HasByteOrderMark(file.substr(3)));
+  EXPECT_FALSE(HasByteOrderMark("\xEF\xBB"));
+  const Text text = DecodeSaveText(file);
+  EXPECT_EQ(EncodeSaveText(text, HasByteOrderMark(file)), file);
+  EXPECT_EQ(EncodeSaveText(text), file.substr(3));
+}
+
+TEST(TextBetween, FieldRules) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string money, points;
+  };
+  const Case cases[] = {
+      {"fields on lines of their own",
+       "cashAmount=1500\r\ncash_increase_during_quarter=3\r\nability_point=7\r\nEX=15\r\n",
+       "1500\r\n", "7\r\n"},
+      {"the first left marker decides",
+       "cashAmount=1\r\ncash_increase_during_quarter\r\ncashAmount=2\r\ncash_increase_during_quarter",
+       "1\r\n", ""},
+      {"right marker only before the left one", "cash_increase_during_quarter=0\r\ncashAmount=5\r\n",
+       "", ""},
+      {"adjacent markers", "cashAmount=cash_increase_during_quarterability_point=EX=15", "", ""},
+      {"lines between the markers belong to the field",
+       "cashAmount=5\r\nfoo=1\r\ncash_increase_during_quarter", "5\r\nfoo=1\r\n", ""},
+      {"EX carries another value", "ability_point=7\r\nEX=16\r\n", "", ""},
+      {"markers are case-sensitive", "CashAmount=5\r\ncash_increase_during_quarter", "", ""},
+      // 0xB0 0x63 is one character: the c after 0xB0 is a trail byte, not a marker's start.
+      {"marker would start on a trail byte", "\xB0" "cashAmount=5\r\ncash_increase_during_quarter",
+       "", ""},
+      {"marker after a whole character",
+       "\xB0\xA1" "cashAmount=5\r\ncash_increase_during_quarter", "5\r\n", ""},
+      {"empty text", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MoneyField(c.text), c.money);
+    EXPECT_EQ(PointsField(c.text), c.points);
+  }
+  // "#引号" in a marker stands for a double quote.
+  EXPECT_EQ(TextBetween("name=\"abc\"", "#\xD2\xFD\xBA\xC5", "#\xD2\xFD\xBA\xC5"), "abc");
+  EXPECT_EQ(TextBetween("CASHAMOUNT=9CASH_INCREASE_DURING_QUARTER", "cashAmount=",
+                        "cash_increase_during_quarter", 0, true),
+            "9");
+  EXPECT_EQ(TextBetween("k=1;k=2;", "k=", ";", 4), "2");
+}
+
+TEST(ReplaceField, Cases) {
+  struct Case {
+    const char* name;
+    std::string text, key, shown, value, expected;
+  };
+  const Case cases[] = {
+      {"value with its line break", "a=1\r\ncashAmount=1500\r\ncash_increase_during_quarter=0\n",
+       "cashAmount=", "1500\r\n", "2000",
+       "a=1\r\ncashAmount=2000\r\ncash_increase_during_quarter=0\n"},
+      {"shown value not behind the key", "cashAmount=1500\r\n", "cashAmount=", "99\r\n", "2000",
+       "cashAmount=1500\r\n"},
+      {"every occurrence", "cashAmount=5\r\nx\r\ncashAmount=5\r\n", "cashAmount=", "5\r\n", "6",
+       "cashAmount=6\r\nx\r\ncashAmount=6\r\n"},
+      {"lines between markers are replaced with the field",
+       "ability_point=7\r\nfoo=1\r\nEX=15", "ability_point=", "7\r\nfoo=1\r\n", "8",
+       "ability_point=8\r\nEX=15"},
+      {"a bare LF line becomes CR LF", "cashAmount=5\ncash_increase_during_quarter", "cashAmount=",
+       "5\n", "6", "cashAmount=6\r\ncash_increase_during_quarter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReplaceField(c.text, c.key, c.shown, c.value), c.expected);
+  }
+}
+
+// ---- Files --------------------------------------------------------------------------------------
+
+TEST(ReadWholeFile, Cases) {
+  TempFolder dir;
+  WriteBytes(dir.fs() / "save.txt", "a\0b\r\nc"s);
+  WriteBytes(dir.fs() / "empty.txt", "");
+  EXPECT_EQ(ReadWholeFile(dir.Join("save.txt")), "a\0b\r\nc"s);
+  EXPECT_EQ(ReadWholeFile(dir.Join("empty.txt")), "");
+  EXPECT_EQ(ReadWholeFile(dir.Join("missing.txt")), "");
+  EXPECT_EQ(ReadWholeFile(testing::TextPath(dir.fs())), "");  // a folder
+  EXPECT_EQ(ReadWholeFile(""), "");
+}
+
+TEST(ReadWholeFile, ChineseFolderAndFileNames) {
+  TempFolder dir;
+  const Text folder = "\xB4\xE6\xB5\xB5";  // 存档
+  std::filesystem::create_directory(testing::FsPath(dir.Join(folder)));
+  const Text path = TextConcat(dir.Join(folder), kWindows ? "\\" : "/", "\xD6\xD0.txt");
+  WriteBytes(testing::FsPath(path), "x=1");
+  EXPECT_EQ(ReadWholeFile(path), "x=1");
+  EXPECT_TRUE(WriteWholeFile(path, "x=2"));
+  EXPECT_EQ(ReadBytes(testing::FsPath(path)), "x=2");
+}
+
+TEST(WriteWholeFile, ReplacesCreatesAndLeavesNoTemporaryFile) {
+  TempFolder dir;
+  const Text path = dir.Join("ini.txt");
+  EXPECT_TRUE(WriteWholeFile(path, "new\0file"s));  // created where missing
+  EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "new\0file"s);
+  EXPECT_TRUE(WriteWholeFile(path, "second"));
+  EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "second");
+  EXPECT_TRUE(WriteWholeFile(path, ""));
+  EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "");
+  EXPECT_EQ(testing::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
+}
+
+TEST(WriteWholeFile, RefusesAndKeepsTheFile) {
+  TempFolder dir;
+  // A missing folder: false, and nothing is created.
+  EXPECT_FALSE(WriteWholeFile(dir.Join("gone") + (kWindows ? "\\ini.txt" : "/ini.txt"), "x"));
+  EXPECT_TRUE(testing::Listing(dir.fs()).empty());
+  EXPECT_FALSE(WriteWholeFile("", "x"));
+
+  // A read-only save stays as it was.
+  const auto file = dir.fs() / "ini.txt";
+  WriteBytes(file, "old");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  EXPECT_FALSE(WriteWholeFile(dir.Join("ini.txt"), "new"));
+  EXPECT_EQ(ReadBytes(file), "old");
+  EXPECT_EQ(testing::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
+}
+
+#ifdef _WIN32
+// Another program holding the save: reading is refused while it writes, and writing is refused
+// while it holds the file without sharing.
+TEST(WholeFile, HeldByAnotherHandle) {
+  TempFolder dir;
+  WriteBytes(dir.fs() / "ini.txt", "old");
+  const std::wstring wide = (dir.fs() / "ini.txt").wstring();
+  HANDLE writer = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadWholeFile(dir.Join("ini.txt")), "");
+  ::CloseHandle(writer);
+
+  HANDLE holder =
+      ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(WriteWholeFile(dir.Join("ini.txt"), "new"));
+  ::CloseHandle(holder);
+  EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "old");
+  EXPECT_EQ(testing::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
+}
+#endif
+
+}  // namespace
+}  // namespace zt

@@ -1,0 +1,73 @@
+#include "tests/test_files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "platform/platform.h"
+
+namespace zt::testing {
+
+namespace fs = std::filesystem;
+
+fs::path FsPath(const Text& path) {
+#ifdef _WIN32
+  return fs::path(platform::MultiByteToWide(platform::kCodePageGbk, path));
+#else
+  return fs::path(platform::GbkToUtf8(path));
+#endif
+}
+
+Text TextPath(const fs::path& path) {
+#ifdef _WIN32
+  return platform::WideToMultiByte(platform::kCodePageGbk, path.u16string());
+#else
+  return platform::Utf8ToGbk(path.string());
+#endif
+}
+
+TempFolder::TempFolder() {
+  static std::atomic<int> counter{0};
+  std::random_device seed;
+  path_ = fs::temp_directory_path() /
+          ("zentravo-test-" + std::to_string(seed()) + "-" + std::to_string(counter++));
+  fs::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  // Read-only files left by a test must not keep the folder alive.
+  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+    fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(path_, ignored);
+}
+
+Text TempFolder::Join(const Text& name) const {
+#ifdef _WIN32
+  return TextConcat(TextPath(path_), "\\", name);
+#else
+  return TextConcat(TextPath(path_), "/", name);
+#endif
+}
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace zt::testing

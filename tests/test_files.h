@@ -1,0 +1,38 @@
+// Temporary folders and whole-file helpers for tests that touch the disk. Everything lives under
+// the system's temporary folder; nothing here knows where the game keeps its saves.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "text/text.h"
+
+namespace zt::testing {
+
+// A code page 936 path as the file system names it.
+std::filesystem::path FsPath(const Text& path);
+// A file system path as a code page 936 Text.
+Text TextPath(const std::filesystem::path& path);
+
+// A fresh, empty folder, removed with everything in it when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& fs() const { return path_; }
+  // The folder joined with a name (code page 936), as a Text path.
+  Text Join(const Text& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+Bytes ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const Bytes& data);
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const std::filesystem::path& folder);
+
+}  // namespace zt::testing

@@ -1,0 +1,247 @@
+#include "text/text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zt {
+namespace {
+
+bool IsLead(unsigned char c) { return c >= 0x80; }
+
+unsigned char FoldAscii(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
+// The 0-based byte index a search or replacement walk starts from.
+std::size_t StartIndex(std::optional<Int> start) {
+  if (!start || *start <= 1) return 0;
+  return static_cast<std::size_t>(*start - 1);
+}
+
+// The index of the first byte of 0x80 or above in [from, to), or `to`. Eight bytes at a time:
+// save texts are mostly ASCII, and this scan is what keeps stepping by characters cheap.
+std::size_t NextHighByte(const unsigned char* p, std::size_t from, std::size_t to) {
+  std::size_t i = from;
+  while (i + 8 <= to) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word & 0x8080808080808080ull) break;
+    i += 8;
+  }
+  while (i < to && !IsLead(p[i])) ++i;
+  return i;
+}
+
+// Tells whether positions in a text are character boundaries, for positions asked in increasing
+// order. It walks forward from a boundary and never goes back, so a whole search costs one pass.
+class Boundaries {
+ public:
+  Boundaries(std::string_view text, std::size_t start)
+      : p_(reinterpret_cast<const unsigned char*>(text.data())), at_(start) {}
+
+  // The walk goes on from `pos` as from the start of a character (after a match, the walk
+  // resumes right behind it, whatever the matched bytes were).
+  void RestartAt(std::size_t pos) { at_ = pos; }
+
+  // True when a character starts at `pos` (pos >= every position asked before). A lead byte that
+  // is the last byte of the text starts a character of its own.
+  bool IsBoundary(std::size_t pos) {
+    while (at_ < pos) {
+      std::size_t high = NextHighByte(p_, at_, pos);
+      if (high >= pos) return true;  // only single-byte characters up to pos
+      at_ = high + 2;                // over the lead byte and its trail byte
+    }
+    return at_ == pos;
+  }
+
+ private:
+  const unsigned char* p_;
+  std::size_t at_;
+};
+
+// Exact matches of `search` in `text` at character boundaries, from byte `from` on; npos when none.
+// Candidates come from memmem-like scanning, then the boundary walk rejects those that would start
+// on a trail byte.
+class ExactMatcher {
+ public:
+  ExactMatcher(std::string_view text, std::string_view search, std::size_t start)
+      : text_(text), search_(search), bounds_(text, start) {}
+
+  // The first match at or after `from`, which the walk takes as the start of a character.
+  std::size_t Next(std::size_t from) {
+    bounds_.RestartAt(from);
+    while (from + search_.size() <= text_.size()) {
+      std::size_t hit = text_.find(search_, from);
+      if (hit == std::string_view::npos) return hit;
+      if (bounds_.IsBoundary(hit)) return hit;
+      from = hit + 1;
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  std::string_view text_;
+  std::string_view search_;
+  Boundaries bounds_;
+};
+
+bool EqualsFolded(const unsigned char* a, std::string_view b) {
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// Matches with A-Z folded on both sides, stepping by characters from `start`.
+class FoldedMatcher {
+ public:
+  FoldedMatcher(std::string_view text, std::string_view search, std::size_t start)
+      : text_(text), search_(search), bounds_(text, start) {}
+
+  std::size_t Next(std::size_t from) {
+    bounds_.RestartAt(from);
+    const auto* p = reinterpret_cast<const unsigned char*>(text_.data());
+    for (std::size_t i = from; i + search_.size() <= text_.size(); ++i) {
+      if (EqualsFolded(p + i, search_) && bounds_.IsBoundary(i)) return i;
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  std::string_view text_;
+  std::string_view search_;
+  Boundaries bounds_;
+};
+
+template <typename Matcher, typename OnMatch>
+void ForEachMatch(Matcher& matcher, std::size_t from, OnMatch on_match) {
+  for (std::size_t hit = matcher.Next(from); hit != std::string_view::npos;) {
+    std::size_t next = on_match(hit);
+    if (next == std::string_view::npos) return;
+    hit = matcher.Next(next);
+  }
+}
+
+}  // namespace
+
+Int TextLength(std::string_view text) { return static_cast<Int>(text.size()); }
+
+Text TextLeft(std::string_view text, Int n) {
+  if (n <= 0) return {};
+  return Text(text.substr(0, static_cast<std::size_t>(std::min<Int>(n, TextLength(text)))));
+}
+
+Text TextMid(std::string_view text, Int start, Int n) {
+  if (start < 1 || start > TextLength(text) || n <= 0) return {};
+  return Text(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n)));
+}
+
+Int TextFind(std::string_view text, std::string_view search, std::optional<Int> start,
+             bool caseInsensitive) {
+  const std::size_t b = StartIndex(start);
+  if (search.empty() || b >= text.size()) return -1;
+  std::size_t hit;
+  if (caseInsensitive) {
+    FoldedMatcher m(text, search, b);
+    hit = m.Next(b);
+  } else {
+    ExactMatcher m(text, search, b);
+    hit = m.Next(b);
+  }
+  return hit == std::string_view::npos ? -1 : static_cast<Int>(hit) + 1;
+}
+
+Text TextToLower(std::string_view text) {
+  Text out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    auto c = static_cast<unsigned char>(out[i]);
+    if (IsLead(c)) {
+      ++i;  // the trail byte stays as it is
+    } else {
+      out[i] = static_cast<char>(FoldAscii(c));
+    }
+  }
+  return out;
+}
+
+Text TextReplace(std::string_view text, std::string_view search,
+                 std::optional<std::string_view> replacement, std::optional<Int> start,
+                 std::optional<Int> count, bool caseSensitive) {
+  const std::size_t b = StartIndex(start);
+  const bool unlimited = !count || *count < 0;
+  if (text.empty() || search.empty() || b >= text.size() || (count && *count == 0)) {
+    return Text(text);
+  }
+  const std::string_view with = replacement.value_or(std::string_view{});
+  Int left = unlimited ? 0 : *count;
+
+  Text out;
+  out.reserve(text.size());
+  std::size_t copied = 0;  // bytes of `text` already in `out`
+  auto on_match = [&](std::size_t hit) -> std::size_t {
+    out.append(text.substr(copied, hit - copied));
+    out.append(with);
+    copied = hit + search.size();
+    if (!unlimited && --left == 0) return std::string_view::npos;
+    return copied;
+  };
+  if (caseSensitive) {
+    ExactMatcher m(text, search, b);
+    ForEachMatch(m, b, on_match);
+  } else {
+    FoldedMatcher m(text, search, b);
+    ForEachMatch(m, b, on_match);
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
+TextArray TextSplit(std::string_view text, std::optional<std::string_view> separator,
+                    std::optional<Int> limit) {
+  const std::string_view sep = separator.value_or(",");
+  const bool unlimited = !limit;
+  const Int max = unlimited ? 0 : std::max<Int>(*limit, 0);
+  TextArray members;
+  if (text.empty() || (!unlimited && max == 0)) return members;
+  if (sep.empty()) {
+    members.emplace_back(text);
+    return members;
+  }
+  std::size_t member_start = 0;
+  bool reached = false;
+  ExactMatcher m(text, sep, 0);
+  ForEachMatch(m, 0, [&](std::size_t hit) -> std::size_t {
+    members.emplace_back(text.substr(member_start, hit - member_start));
+    member_start = hit + sep.size();
+    if (!unlimited && static_cast<Int>(members.size()) >= max) {
+      reached = true;
+      return std::string_view::npos;
+    }
+    return member_start;
+  });
+  if (!reached && member_start < text.size()) members.emplace_back(text.substr(member_start));
+  return members;
+}
+
+int TextCompare(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  if (n > 0) {
+    int c = std::memcmp(a.data(), b.data(), n);  // memcmp compares as unsigned char
+    if (c != 0) return c < 0 ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+Text BlankText(Int n) { return n <= 0 ? Text() : Text(static_cast<std::size_t>(n), ' '); }
+
+Bytes BlankBytes(Int n) { return n <= 0 ? Bytes() : Bytes(static_cast<std::size_t>(n), '\0'); }
+
+Int BytesLength(std::string_view bytes) { return static_cast<Int>(bytes.size()); }
+
+Text BytesToText(std::string_view bytes) {
+  const std::size_t zero = bytes.find('\0');
+  return Text(bytes.substr(0, zero));
+}
+
+}  // namespace zt
