@@ -64,6 +64,29 @@ inline constexpr std::array<ControlSpec, kControlCount> kControls = {{
 
 constexpr const ControlSpec& SpecOf(Control id) { return kControls[static_cast<int>(id)]; }
 
+// The window identifier of a control (its child-window id): 1001 to 1020 in table order, clear of
+// IDOK and IDCANCEL. End-to-end tests find the controls by it.
+constexpr int ControlId(Control id) { return 1001 + static_cast<int>(id); }
+
+// Controls of the main window whose left edge lies here or beyond are outside the client area:
+// live edit boxes that hold the editor's working state and that the user never sees.
+inline constexpr int kOffScreenLeft = 408;
+constexpr bool IsOffScreen(const ControlSpec& spec) {
+  return spec.parent == Parent::kWindow && spec.left >= kOffScreenLeft;
+}
+
+// The control that has the keyboard focus when the window is first shown: finding the slots is
+// the first thing a player does.
+inline constexpr Control kFirstFocus = Control::按钮1;
+
+// The order in which Tab moves the focus: the controls a player can see and use, in reading
+// order. Disabled ones are skipped as the keyboard reaches them; the off-screen boxes never get
+// the focus from the keyboard.
+inline constexpr std::array<Control, 8> kTabOrder = {
+    Control::选择框1, Control::选择框2, Control::选择框3, Control::选择框4,
+    Control::按钮1,   Control::编辑框7, Control::编辑框8, Control::按钮2,
+};
+
 // The events the editor binds; every other event has the platform's default behaviour.
 enum class Event {
   kCreated,         // the main window, once, before it is first shown

@@ -1,0 +1,27 @@
+#include "shell/guard.h"
+
+#include "platform/platform.h"
+
+namespace zt {
+
+bool ProcessIsRunning(const Text& name, bool caseSensitive, ProcessWalker walk) {
+  const Text wanted = caseSensitive ? name : TextToLower(name);
+  bool found = false;
+  walk([&](const Text& imageName) {
+    const Text entry = caseSensitive ? imageName : TextToLower(imageName);
+    found = TextCompare(wanted, entry) == 0;
+    return found;
+  });
+  return found;
+}
+
+void RunningGameGuard(Window& window, ProcessWalker walk) {
+  if (ProcessIsRunning(platform::Utf8ToGbk(kGameImageName), false, walk)) {
+    window.ShowMessage(platform::Utf8ToGbk(kGameRunningMessage));
+    window.EndProgram();
+  }
+}
+
+void RunningGameGuard(Window& window) { RunningGameGuard(window, &platform::VisitProcesses); }
+
+}  // namespace zt
