@@ -1,0 +1,9 @@
+# The headless window and the tests of the save handlers, run natively and (cross-compiled)
+# under Wine.
+
+# The headless window: the control and event tables of the real window without a screen.
+add_library(zt_headless STATIC ${PROJECT_SOURCE_DIR}/shell/headless/headless_window.cpp)
+target_link_libraries(zt_headless PUBLIC zt_shell_core)
+
+zt_add_test(integer_input_test integer_input_test.cpp LIBS zt_headless)
+zt_add_test(headless_window_test headless_window_test.cpp LIBS zt_headless)

@@ -1,0 +1,244 @@
+// The headless window behaves as the real one does for everything the handlers rely on. These
+// cases use no handler that touches a file: nothing ticked, 按钮2 does nothing.
+#include "shell/headless/headless_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace zt {
+namespace {
+
+using platform::Utf8ToGbk;
+
+TEST(HeadlessWindowTest, StartsAsTheControlTableSays) {
+  HeadlessWindow w;
+  for (const ControlSpec& spec : kControls) {
+    EXPECT_EQ(w.IsDisabled(spec.id), spec.disabled) << spec.name;
+    EXPECT_FALSE(w.IsChecked(spec.id)) << spec.name;
+    EXPECT_EQ(w.GetContent(spec.id), Utf8ToGbk(spec.text)) << spec.name;
+  }
+  EXPECT_EQ(w.GetCaption(Control::选择框3), Utf8ToGbk("没有该存档"));
+  EXPECT_EQ(w.Focus(), kFirstFocus);
+  EXPECT_EQ(w.Now(), 0u);
+}
+
+TEST(HeadlessWindowTest, BoxesKeepTheirBytesAndRaiseOneChangePerSetContent) {
+  HeadlessWindow w;
+  const Text withBreak = "12345\r\n";
+  w.SetContent(Control::编辑框2, withBreak);  // single-line
+  EXPECT_EQ(w.GetContent(Control::编辑框2), withBreak);
+  EXPECT_EQ(w.ChangeEvents(Control::编辑框2), 1);
+  w.SetContent(Control::编辑框2, withBreak);  // equal text: one more
+  EXPECT_EQ(w.ChangeEvents(Control::编辑框2), 2);
+
+  const Text mixed = "a\nb\rc\r\n\r\n\xD6\xD0";  // multi-line: bare LF and CR stay as they are
+  w.SetContent(Control::编辑框1, mixed);
+  EXPECT_EQ(w.GetContent(Control::编辑框1), mixed);
+  EXPECT_EQ(w.ChangeEvents(Control::编辑框1), 1);
+}
+
+TEST(HeadlessWindowTest, AppendTextAppendsAndRaisesAChange) {
+  HeadlessWindow w;
+  w.AppendText(Control::编辑框_显示结果, "one\r\n");
+  EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), "one\r\n");
+  w.AppendText(Control::编辑框_显示结果, "two\r\n");
+  EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), "one\r\ntwo\r\n");
+  EXPECT_EQ(w.ChangeEvents(Control::编辑框_显示结果), 2);
+}
+
+TEST(HeadlessWindowTest, CaptionCheckAndDisableRaiseNothing) {
+  HeadlessWindow w;
+  w.SetCaption(Control::选择框1, "slot");
+  w.SetDisabled(Control::选择框1, false);
+  w.SetChecked(Control::选择框1, true);
+  EXPECT_EQ(w.GetCaption(Control::选择框1), "slot");
+  EXPECT_TRUE(w.IsChecked(Control::选择框1));
+  EXPECT_FALSE(w.IsDisabled(Control::选择框1));
+  // A load would have filled the save text box.
+  EXPECT_EQ(w.ChangeEvents(Control::编辑框1), 0);
+}
+
+TEST(HeadlessWindowTest, ClicksOnDisabledControlsLabelsAndTheGroupBoxDoNothing) {
+  HeadlessWindow w;
+  w.Click(Control::选择框1);  // disabled at start
+  EXPECT_FALSE(w.IsChecked(Control::选择框1));
+  EXPECT_EQ(w.Focus(), kFirstFocus);
+  w.Click(Control::透明标签1);
+  w.Click(Control::分组框1);
+  EXPECT_EQ(w.Focus(), kFirstFocus);
+}
+
+TEST(HeadlessWindowTest, AClickOnAnEnabledCheckBoxFlipsItEachTime) {
+  HeadlessWindow w;
+  w.SetDisabled(Control::选择框2, false);
+  w.SetChecked(Control::选择框2, true);
+  w.Click(Control::选择框2);  // unticked: its handler ends at once
+  EXPECT_FALSE(w.IsChecked(Control::选择框2));
+  EXPECT_EQ(w.Focus(), Control::选择框2);
+}
+
+TEST(HeadlessWindowTest, WholeNumberBoxesTakeDigitsAndMinusFromTheKeyboard) {
+  HeadlessWindow w;
+  w.Type(Control::编辑框7, "1a2b3");
+  EXPECT_EQ(w.GetContent(Control::编辑框7), "123");
+  w.Type(Control::编辑框8, "-4\xD6\xD0" "5 ");
+  EXPECT_EQ(w.GetContent(Control::编辑框8), "-45");
+  // A paste is not filtered; a single-line box keeps what stands before the first LF.
+  w.Paste(Control::编辑框7, "12ab\r\n34");
+  EXPECT_EQ(w.GetContent(Control::编辑框7), "12ab\r");
+  // Typing in an ordinary single-line box ignores CR and LF.
+  w.Type(Control::编辑框5, "a\r\nb");
+  EXPECT_EQ(w.GetContent(Control::编辑框5), "ab");
+}
+
+TEST(HeadlessWindowTest, AWholeNumberBoxTidiesWhenItLosesTheFocus) {
+  struct Case {
+    const char* pasted;
+    const char* tidied;
+  };
+  const Case cases[] = {{"007", "7"}, {"0", ""}, {"abc", ""}, {"12ab", "12"},
+                        {"99999999999", "2147483647"}, {"-12", "-12"}};
+  for (const Case& c : cases) {
+    HeadlessWindow w;
+    w.Paste(Control::编辑框7, c.pasted);
+    const int before = w.ChangeEvents(Control::编辑框7);
+    EXPECT_EQ(w.GetContent(Control::编辑框7), c.pasted);  // not while it has the focus
+    w.Click(Control::按钮2);  // the button takes the focus before its click is handled
+    EXPECT_EQ(w.GetContent(Control::编辑框7), c.tidied) << c.pasted;
+    EXPECT_EQ(w.ChangeEvents(Control::编辑框7), before + (Text(c.pasted) != c.tidied ? 1 : 0));
+    EXPECT_EQ(w.Focus(), Control::按钮2);
+  }
+}
+
+TEST(HeadlessWindowTest, FocusStaysWhenTheClickedControlTakesNoInput) {
+  HeadlessWindow w;
+  w.Paste(Control::编辑框8, "007");
+  w.Click(Control::编辑框2);  // disabled
+  EXPECT_EQ(w.GetContent(Control::编辑框8), "007");
+  w.Click(Control::编辑框7);  // another box: the points box tidies
+  EXPECT_EQ(w.GetContent(Control::编辑框8), "7");
+}
+
+TEST(HeadlessWindowTest, PostedEventsWaitForPumpEventsAndRunInOrder) {
+  HeadlessWindow w;
+  std::vector<std::string> seen;
+  w.Post([&] { seen.push_back("a"); });
+  w.Post([&] {
+    seen.push_back("b");
+    w.Post([&] { seen.push_back("c"); });  // posted while handling: handled in the same pump
+  });
+  w.Post([&] { seen.push_back("later"); }, 50);
+  EXPECT_TRUE(seen.empty());
+  w.PumpEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(w.PendingCount(), 1u);
+  w.PumpEvents();  // the fake clock has not moved: still not due
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST(HeadlessWindowTest, DelayWithEventsRunsEventsDuringTheWaitAndReturnsAfterIt) {
+  HeadlessWindow w;
+  std::vector<std::uint32_t> times;
+  w.Post([&] { times.push_back(w.Now()); }, 300);
+  w.Post([&] { times.push_back(w.Now()); }, 999);
+  w.Post([&] { times.push_back(w.Now()); }, 5000);  // after the wait
+  w.DelayWithEvents(1000);
+  EXPECT_EQ(times, (std::vector<std::uint32_t>{300, 999}));
+  EXPECT_GT(w.Now(), 1000u);
+  EXPECT_EQ(w.PendingCount(), 1u);
+}
+
+TEST(HeadlessWindowTest, DelayOfZeroOrLessHandlesNothing) {
+  for (std::int32_t ms : {0, -1, -1000}) {
+    HeadlessWindow w;
+    bool ran = false;
+    w.Post([&] { ran = true; });
+    w.DelayWithEvents(ms);
+    EXPECT_FALSE(ran) << ms;
+    EXPECT_EQ(w.Now(), 0u);
+  }
+}
+
+TEST(HeadlessWindowTest, AWaitNestedInAWaitMovesTheSameClock) {
+  HeadlessWindow w;
+  std::uint32_t innerEnd = 0;
+  w.Post([&] {
+    w.DelayWithEvents(1000);
+    innerEnd = w.Now();
+  }, 500);
+  w.DelayWithEvents(1000);
+  EXPECT_GT(innerEnd, 1500u);
+  EXPECT_GE(w.Now(), innerEnd);
+}
+
+TEST(HeadlessWindowTest, ClosingTheWindowDuringAWaitEndsTheProgramThere) {
+  HeadlessWindow w;
+  bool afterClose = false;
+  w.PostClose(200);
+  w.Post([&] { afterClose = true; }, 300);
+  bool tookNextStep = false;
+  w.Post([&] {
+    w.DelayWithEvents(1000);
+    tookNextStep = true;
+  });
+  w.Click(Control::按钮2);  // any top-level event; the posted handler waits inside its drain
+  EXPECT_FALSE(tookNextStep);
+  EXPECT_FALSE(afterClose);
+  EXPECT_TRUE(w.Destroyed());
+  EXPECT_EQ(w.ExitCode(), 0);
+  EXPECT_EQ(w.PendingCount(), 0u);
+}
+
+TEST(HeadlessWindowTest, PumpEventsThrowsProgramEndedWhenTheWindowWasClosed) {
+  HeadlessWindow w;
+  w.PostClose();
+  EXPECT_THROW(w.PumpEvents(), ProgramEnded);
+  EXPECT_TRUE(w.Destroyed());
+}
+
+TEST(HeadlessWindowTest, EndProgramUnwindsTheHandlerAndTheWindowIgnoresLaterInput) {
+  HeadlessWindow w;
+  bool tookNextStep = false;
+  w.Post([&] {
+    w.EndProgram();
+    tookNextStep = true;
+  });
+  w.Paste(Control::编辑框7, "5");
+  EXPECT_FALSE(tookNextStep);
+  EXPECT_TRUE(w.Destroyed());
+  EXPECT_EQ(w.ExitCode(), 0);
+  w.Paste(Control::编辑框7, "6");
+  EXPECT_EQ(w.GetContent(Control::编辑框7), "5");
+}
+
+TEST(HeadlessWindowTest, ClosingAtTopLevelEndsWithZero) {
+  HeadlessWindow w;
+  w.Close();
+  EXPECT_TRUE(w.Destroyed());
+  EXPECT_EQ(w.ExitCode(), 0);
+}
+
+TEST(HeadlessWindowTest, MessagesAreRecordedAndTheirReactionRunsWhileTheyAreOpen) {
+  HeadlessWindow w;
+  std::vector<Text> reacted;
+  w.OnMessage([&](const Text& text) { reacted.push_back(text); });
+  w.ShowMessage("one");
+  w.ShowMessage("two");
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{"one", "two"}));
+  EXPECT_EQ(reacted, w.Messages());
+}
+
+TEST(HeadlessWindowTest, AMessageBoxHandlesNoPostedEvents) {
+  HeadlessWindow w;
+  bool ran = false;
+  w.Post([&] { ran = true; });
+  w.ShowMessage("modal");
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace zt
