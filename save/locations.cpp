@@ -1,0 +1,37 @@
+#include "save/locations.h"
+
+#include "platform/platform.h"
+
+namespace zt {
+
+namespace {
+
+constexpr int kUserNameBufferChars = 50;
+constexpr std::string_view kUsers = "C:\\Users\\";
+constexpr std::string_view kArchives = "\\AppData\\LocalLow\\Quorvel\\Vexalia\\Archives";
+constexpr std::string_view kSlotFile = "\\ini.txt";
+
+}  // namespace
+
+Text CurrentUserName() { return platform::UserName(kUserNameBufferChars).value_or(Text()); }
+
+Text SaveRoot() { return TextConcat(kUsers, CurrentUserName(), kArchives); }
+
+Text SlotFilePath(const Text& slotName) {
+  return TextConcat(kUsers, CurrentUserName(), kArchives, "\\", slotName, kSlotFile);
+}
+
+Int ListSubfolders(const Text& folder, TextArray& names) {
+  Text pattern = folder;
+  if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
+  pattern += "*.*";
+  for (const platform::FolderEntry& entry : platform::FindEntries(pattern)) {
+    // "." and ".." and every other name that begins with a full stop.
+    if (entry.isFolder && TextCompare(TextLeft(entry.name, 1), ".") != 0) {
+      names.push_back(entry.name);
+    }
+  }
+  return static_cast<Int>(names.size());
+}
+
+}  // namespace zt
