@@ -96,7 +96,7 @@ bool Flush(const File& file, IoError* error);
 // (MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, or rename(2) and an fsync
 // of the folder). A read-only `to` is refused with kAccessDenied. Sharing and access errors are
 // retried a few times over a short while (scanners and indexers hold files briefly).
-bool ReplaceFile(const Text& from, const Text& to, IoError* error);
+bool MoveOver(const Text& from, const Text& to, IoError* error);
 
 // Deletes a file; false when it could not.
 bool RemoveFile(const Text& path);

@@ -56,7 +56,7 @@ bool WriteWholeFile(const Text& path, const Bytes& data) {
   pf::IoError error = pf::IoError::kNone;
   bool ok = pf::WriteAll(file, data.data(), BytesLength(data), &error) && pf::Flush(file, &error);
   ok = file.Close() && ok;
-  ok = ok && pf::ReplaceFile(temporary, path, &error);
+  ok = ok && pf::MoveOver(temporary, path, &error);
   if (!ok) pf::RemoveFile(temporary);
   return ok;
 }

@@ -66,10 +66,11 @@ TEST(TextFind, Cases) {
       {"abc", "abcd", nullopt, false, -1},
       {"", "a", nullopt, false, -1},
       {"abc", "", nullopt, false, -1},
-      // "\xD6\xD0\xD0\xD6": a match of D0 D6 would start on the trail byte of the first character.
-      {"\xD6\xD0\xD0\xD6", "\xD0\xD6", nullopt, false, -1},
-      {"\xD6\xD0\xD0\xD6", "\xD0\xD6", nullopt, true, -1},
-      {"a\xD6\xD0\xD0\xD6", "\xD0\xD6", 3, false, 3},
+      // "\xD6\xD0\xD0\xD6": a match of D0 D0 would start on the trail byte of the first character.
+      {"\xD6\xD0\xD0\xD6", "\xD0\xD0", nullopt, false, -1},
+      {"\xD6\xD0\xD0\xD6", "\xD0\xD0", nullopt, true, -1},
+      {"\xD6\xD0\xD0\xD6", "\xD0\xD6", nullopt, false, 3},
+      {"a\xD6\xD0\xD0\xD6", "\xD0\xD0", 3, false, 3},  // a given start is a character start
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text) + " / " + testing::PrintToString(c.search));
@@ -107,7 +108,7 @@ TEST(TextReplace, Cases) {
       {"AbC abc", "abc", "x", nullopt, nullopt, false, "x x"},
       {"AbC abc", "abc", "x", nullopt, nullopt, true, "AbC x"},
       {"\xB0\x61\x62", "ab", "x", nullopt, nullopt, true, "\xB0\x61\x62"},  // starts on a trail byte
-      {"\xD6\xD0\xD0\xD6", "\xD0\xD6", "x", nullopt, nullopt, true, "\xD6\xD0\xD0\xD6"},
+      {"\xD6\xD0\xD0\xD6", "\xD0\xD0", "x", nullopt, nullopt, true, "\xD6\xD0\xD0\xD6"},
       {"\xD6\xD0-\xD6\xD0", "\xD6\xD0", "zh", nullopt, nullopt, true, "zh-zh"},
       // After a match the walk resumes right behind it, as at a character start.
       {"\xD6\x61\x61", "\xD6", "", nullopt, nullopt, true, "\x61\x61"},

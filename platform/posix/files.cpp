@@ -111,7 +111,7 @@ bool Flush(const File& file, IoError* error) {
   return true;
 }
 
-bool ReplaceFile(const Text& from, const Text& to, IoError* error) {
+bool MoveOver(const Text& from, const Text& to, IoError* error) {
   if (faults::ShouldFail(faults::Step::kReplace, error)) return false;
   const std::string src = NativePath(from), dst = NativePath(to);
   if (src.empty() || dst.empty()) return Fail(error, IoError::kNotFound);

@@ -99,7 +99,7 @@ bool Flush(const File& file, IoError* error) {
   return true;
 }
 
-bool ReplaceFile(const Text& from, const Text& to, IoError* error) {
+bool MoveOver(const Text& from, const Text& to, IoError* error) {
   if (faults::ShouldFail(faults::Step::kReplace, error)) return false;
   const std::wstring src = Wide(from), dst = Wide(to);
   const DWORD attributes = ::GetFileAttributesW(dst.c_str());

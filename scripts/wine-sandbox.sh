@@ -1,0 +1,85 @@
+# A disposable Wine prefix under Xvfb for the tests. Source it, then call
+#   zt_sandbox_start FOLDER
+# It creates FOLDER/prefix (removing whatever was there), starts Xvfb on a free display, makes
+# Chinese text draw with a CJK font, and writes the marker file that the end-to-end tests look for
+# before they touch anything: they refuse to run in a prefix without it, so a player's own prefix
+# and saves are never used. zt_sandbox_stop (run at exit) ends Wine and Xvfb and removes the prefix.
+#
+# Exports: ZT_SANDBOX, WINEPREFIX, WINEARCH, WINEDEBUG, WINEDLLOVERRIDES, DISPLAY, USER, LOGNAME.
+
+ZT_SANDBOX_MARKER="drive_c/zentravo-test-sandbox"
+
+zt_sandbox_start() {
+  local root="$1"
+  case "$root" in
+    ""|/) echo "zt_sandbox_start: give a folder" >&2; return 1 ;;
+  esac
+  mkdir -p "$root"
+  root="$(cd "$root" && pwd)"
+  rm -rf "$root/prefix"
+  export ZT_SANDBOX="$root"
+  export WINEPREFIX="$root/prefix"
+  export WINEARCH=win64
+  export WINEDEBUG=-all
+  # No Mono or Gecko install prompts: the editor needs neither.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine names the prefix's user folder after USER when the prefix is made.
+  export USER="${ZT_TEST_USER:-player}"
+  export LOGNAME="$USER"
+
+  local n
+  for n in $(seq 91 130); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then break; fi
+  done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  ZT_XVFB_PID=$!
+  export DISPLAY=":$n"
+  local i
+  for i in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.05
+  done
+  trap zt_sandbox_stop EXIT
+
+  # Background processes detached, or a pipe from wine stays open until the wineserver ends.
+  setsid wineboot -i </dev/null >/dev/null 2>&1
+  wineserver -w
+
+  # Chinese glyphs: a CJK font in place of SimSun, Wine's own fonts for the title-bar buttons,
+  # and the CJK font linked behind the title font.
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  local reg="$root/fonts.reg"
+  cat > "$reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"SimSun"="WenQuanYi Micro Hei"
+"NSimSun"="WenQuanYi Micro Hei"
+"Microsoft YaHei"="WenQuanYi Micro Hei"
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]
+"Tahoma"=str(7):"wqy-microhei.ttc,WenQuanYi Micro Hei\0"
+"Tahoma Bold"=str(7):"wqy-microhei.ttc,WenQuanYi Micro Hei\0"
+"MS Shell Dlg"=str(7):"wqy-microhei.ttc,WenQuanYi Micro Hei\0"
+"MS Shell Dlg 2"=str(7):"wqy-microhei.ttc,WenQuanYi Micro Hei\0"
+"Segoe UI"=str(7):"wqy-microhei.ttc,WenQuanYi Micro Hei\0"
+REG
+  setsid wine regedit "$reg" </dev/null >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/$ZT_SANDBOX_MARKER"
+  echo "Wine sandbox ready: WINEPREFIX=$WINEPREFIX DISPLAY=$DISPLAY"
+}
+
+zt_sandbox_stop() {
+  if [ -n "${WINEPREFIX:-}" ] && [ -f "$WINEPREFIX/$ZT_SANDBOX_MARKER" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+  fi
+  if [ -n "${ZT_XVFB_PID:-}" ]; then
+    kill "$ZT_XVFB_PID" 2>/dev/null || true
+    wait "$ZT_XVFB_PID" 2>/dev/null || true
+    ZT_XVFB_PID=
+  fi
+}
