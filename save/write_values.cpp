@@ -9,6 +9,8 @@ namespace zt {
 
 namespace {
 
+Text WriteFailedMessage() { return platform::Utf8ToGbk("修改失败，存档文件无法写入！"); }
+
 // Whether writing a text decoded from `bytes` back would give the same bytes: false when the file
 // holds what code page 936 cannot write, invalid UTF-8 or a zero byte. A leading byte-order mark
 // is put back, so it does not count.
@@ -45,6 +47,12 @@ void WriteSlot(Window& window, Control box) {
 
   const Text path = SlotFilePath(slotName);
   const Bytes onDisk = ReadWholeFile(path);
+  if (onDisk.empty()) {
+    // The save was loaded with content, but now it is gone, emptied or held by another program:
+    // write over nothing that cannot be read back first, and create no save.
+    window.ShowMessage(WriteFailedMessage());
+    return;
+  }
   if (!SurvivesRewriting(onDisk)) {
     window.ShowMessage(platform::Utf8ToGbk("存档含有无法保留的字符，为保护存档未作修改！"));
     return;
@@ -61,7 +69,7 @@ void WriteSlot(Window& window, Control box) {
   if (WriteWholeFile(path, EncodeSaveText(window.GetContent(Control::编辑框4), byteOrderMark))) {
     window.ShowMessage(platform::Utf8ToGbk("您的游戏已经修改！"));
   } else {
-    window.ShowMessage(platform::Utf8ToGbk("修改失败，存档文件无法写入！"));
+    window.ShowMessage(WriteFailedMessage());
   }
 }
 

@@ -7,3 +7,5 @@ target_link_libraries(zt_headless PUBLIC zt_shell_core)
 
 zt_add_test(integer_input_test integer_input_test.cpp LIBS zt_headless)
 zt_add_test(headless_window_test headless_window_test.cpp LIBS zt_headless)
+zt_add_test(handlers_test handlers_test.cpp save_tree.cpp test_files.cpp LIBS zt_headless)
+target_compile_definitions(handlers_test PRIVATE ZT_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")

@@ -152,6 +152,19 @@ TEST(HeadlessWindowTest, DelayWithEventsRunsEventsDuringTheWaitAndReturnsAfterIt
   EXPECT_EQ(w.PendingCount(), 1u);
 }
 
+TEST(HeadlessWindowTest, UserActionsRunWhatIsDueAndIdleWaitsForTheRest) {
+  HeadlessWindow w;
+  std::vector<std::string> seen;
+  w.Post([&] { seen.push_back("now"); });
+  w.Post([&] { seen.push_back("later"); }, 300);
+  w.Type(Control::编辑框7, "5");
+  EXPECT_EQ(seen, (std::vector<std::string>{"now"}));
+  EXPECT_EQ(w.Now(), 0u);
+  w.Idle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"now", "later"}));
+  EXPECT_EQ(w.Now(), 300u);
+}
+
 TEST(HeadlessWindowTest, DelayOfZeroOrLessHandlesNothing) {
   for (std::int32_t ms : {0, -1, -1000}) {
     HeadlessWindow w;

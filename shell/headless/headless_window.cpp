@@ -116,6 +116,10 @@ void HeadlessWindow::Close() {
   AtTopLevel([this] { DoClose(); });
 }
 
+void HeadlessWindow::Idle() {
+  AtTopLevel([] {}, true);
+}
+
 void HeadlessWindow::PostClick(Control control, std::uint32_t afterMs) {
   Post([this, control] { DoClick(control); }, afterMs);
 }
@@ -157,12 +161,12 @@ void HeadlessWindow::MoveFocus(Control to) {
   focus_ = to;
 }
 
-void HeadlessWindow::AtTopLevel(const std::function<void()>& action) {
+void HeadlessWindow::AtTopLevel(const std::function<void()>& action, bool idle) {
   if (destroyed_) return;
   try {
     action();
-    // The message loop: each posted action in turn, waiting for it when it is not due yet.
-    while (!destroyed_ && !queue_.empty()) {
+    RunDue();
+    while (idle && !destroyed_ && !queue_.empty()) {
       now_ = std::max(now_, queue_.front().due);
       RunDue();
     }

@@ -10,8 +10,9 @@
 //   EXPECT_EQ(w.Messages().size(), 2u);
 //
 // User actions taken now (Click, Type, Paste, Close) run like events from the message loop: the
-// handler runs to its end, then every posted action runs in turn, the clock moving on to the time
-// each one is due, as an idle message loop would wait for it. A handler that ends the
+// handler runs to its end, then every posted action that is due by then runs too. The clock does
+// not move between them: a posted action that is due later stays queued for the next wait, or
+// for Idle, which lets the message loop wait for it. A handler that ends the
 // program (EndProgram, or a wait that finds the window closed) unwinds with ProgramEnded, which
 // these actions catch: the window is then gone and ignores further input.
 //
@@ -73,6 +74,9 @@ class HeadlessWindow final : public Window {
   void Paste(Control box, const Text& text);
   // Closes the window (close button): it is destroyed at once; no handler of the editor runs.
   void Close();
+  // The message loop with nothing to do: runs every posted action in turn, the clock moving on to
+  // the time each one is due.
+  void Idle();
 
   // ---- The user, later: handled by the next PumpEvents/DelayWithEvents once `afterMs` of fake
   // time have passed from now ----
@@ -118,9 +122,9 @@ class HeadlessWindow final : public Window {
   void Raise(bool fromWindow, Control source, Event event);
   void RaiseChanged(Control box);
   void MoveFocus(Control to);
-  // Runs a user action as the message loop would, then drains what has become due; catches the
-  // end of the program.
-  void AtTopLevel(const std::function<void()>& action);
+  // Runs a user action as the message loop would, then what is due; catches the end of the
+  // program. With `idle`, also waits for and runs everything posted for later.
+  void AtTopLevel(const std::function<void()>& action, bool idle = false);
   void DoClick(Control control);
   void DoType(Control box, const Text& keys);
   void DoClose();

@@ -1,0 +1,746 @@
+// The handlers of 查找公司名, the slot boxes and 修改金钱和点数, driven through the headless window
+// against a save root with slot folders.
+#include "save/handlers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "save/codec.h"
+#include "save/locations.h"
+#include "shell/headless/headless_window.h"
+#include "tests/save_tree.h"
+
+namespace zt {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Utf8ToGbk;
+using testing::SaveText;
+using testing::SaveTree;
+
+const Text& NoSuchSave() {
+  static const Text text = Utf8ToGbk("没有该存档");
+  return text;
+}
+const Text& TooMany() {
+  static const Text text = Utf8ToGbk("暂时不支持超过4个存档！");
+  return text;
+}
+const Text& Changed() {
+  static const Text text = Utf8ToGbk("您的游戏已经修改！");
+  return text;
+}
+const Text& WriteFailed() {
+  static const Text text = Utf8ToGbk("修改失败，存档文件无法写入！");
+  return text;
+}
+const Text& NothingLoaded() {
+  static const Text text = Utf8ToGbk("没有读取到存档内容，无法修改！");
+  return text;
+}
+const Text& CannotKeep() {
+  static const Text text = Utf8ToGbk("存档含有无法保留的字符，为保护存档未作修改！");
+  return text;
+}
+
+constexpr Control kBoxes[] = {Control::选择框1, Control::选择框2, Control::选择框3, Control::选择框4};
+
+// Every byte sequence `from` in `text` replaced by `to` (for expected file contents).
+Bytes Replaced(Bytes text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != Bytes::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+class HandlersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = SaveTree::Refusal()) GTEST_SKIP() << *why;
+    tree_.emplace();
+  }
+  void TearDown() override { platform::faults::Reset(); }
+
+  SaveTree& tree() { return *tree_; }
+
+  // The names the system lists, in its order (what the slot boxes must show).
+  TextArray Listed() {
+    TextArray names;
+    ListSubfolders(SaveRoot(), names);
+    return names;
+  }
+
+  // 查找公司名, then a tick of the box that names `slot`.
+  void Load(HeadlessWindow& w, const Text& slot) {
+    w.Click(Control::按钮1);
+    for (Control box : kBoxes) {
+      if (w.GetCaption(box) == slot) {
+        if (!w.IsChecked(box)) w.Click(box);
+        else {
+          w.Click(box);
+          w.Click(box);
+        }
+        return;
+      }
+    }
+    FAIL() << "no slot box names " << platform::GbkToUtf8(slot);
+  }
+
+  // Types the new values and presses 修改金钱和点数; `during` posts what happens meanwhile.
+  void Write(HeadlessWindow& w, const Text& money, const Text& points,
+             const std::function<void()>& during = {}) {
+    w.Type(Control::编辑框7, money);
+    w.Type(Control::编辑框8, points);
+    if (during) during();
+    w.Click(Control::按钮2);
+  }
+
+  Control BoxOf(HeadlessWindow& w, const Text& slot) {
+    for (Control box : kBoxes) {
+      if (w.GetCaption(box) == slot) return box;
+    }
+    ADD_FAILURE() << "no slot box names " << platform::GbkToUtf8(slot);
+    return Control::选择框1;
+  }
+
+  // Makes two slot folders and returns their names in the system's listing order, so that the
+  // first one lands on 选择框1 and the second on 选择框2.
+  std::pair<Text, Text> TwoSlots() {
+    tree().MakeSlot("a");
+    tree().MakeSlot("b");
+    const TextArray listed = Listed();
+    return {listed[0], listed[1]};
+  }
+
+  std::optional<SaveTree> tree_;
+};
+
+// ---- Where saves live ------------------------------------------------------------------------
+
+TEST_F(HandlersTest, SaveRootAndSlotFilePathAreBuiltFromTheUserName) {
+  const Text user = CurrentUserName();
+  EXPECT_EQ(SaveRoot(), "C:\\Users\\" + user + "\\AppData\\LocalLow\\Quorvel\\Vexalia\\Archives");
+  EXPECT_EQ(SlotFilePath("A"),
+            "C:\\Users\\" + user + "\\AppData\\LocalLow\\Quorvel\\Vexalia\\Archives\\A\\ini.txt");
+}
+
+#ifndef _WIN32
+// Natively the logon name comes from USER, as it does under Wine.
+class UserNameTest : public HandlersTest {
+ protected:
+  void SetUp() override {
+    HandlersTest::SetUp();
+    if (const char* user = std::getenv("USER")) saved_ = user;
+  }
+  void TearDown() override {
+    if (saved_) setenv("USER", saved_->c_str(), 1);
+    else unsetenv("USER");
+    HandlersTest::TearDown();
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(UserNameTest, ANameThatDoesNotFitFiftyCharactersIsEmpty) {
+  setenv("USER", std::string(49, 'a').c_str(), 1);
+  EXPECT_EQ(CurrentUserName(), std::string(49, 'a'));
+  setenv("USER", std::string(50, 'a').c_str(), 1);
+  EXPECT_EQ(CurrentUserName(), "");
+  EXPECT_EQ(SaveRoot(), "C:\\Users\\\\AppData\\LocalLow\\Quorvel\\Vexalia\\Archives");
+}
+
+TEST_F(UserNameTest, AChineseUserNameFindsItsSlots) {
+  setenv("USER", "张三", 1);
+  EXPECT_EQ(CurrentUserName(), Utf8ToGbk("张三"));
+  tree().WriteSlotFile("A", SaveText("1500", "12"));
+  EXPECT_NE(tree().Root().string().find("张三"), std::string::npos);
+  HeadlessWindow w;
+  Load(w, "A");
+  EXPECT_EQ(w.GetContent(Control::编辑框2), "1500\r\n");
+  Write(w, "2000", "30");
+  EXPECT_EQ(tree().ReadSlotFile("A"), SaveText("2000", "30"));
+}
+#endif
+
+TEST_F(HandlersTest, ListSubfoldersTakesFoldersOnlyAndSkipsNamesWithALeadingDot) {
+  tree().MakeSlot("one");
+  tree().MakeSlot(".cache");
+  tree().MakeSlot("..x");
+  tree().MakeSlot("two.bak");
+  testing::WriteBytes(tree().Root() / "file.txt", "x");
+  TextArray names = {"kept"};
+  EXPECT_EQ(ListSubfolders(SaveRoot(), names), 3);
+  EXPECT_EQ(names[0], "kept");
+  std::sort(names.begin() + 1, names.end());
+  EXPECT_EQ(names, (TextArray{"kept", "one", "two.bak"}));
+  // A separator at the end changes nothing.
+  TextArray again;
+  EXPECT_EQ(ListSubfolders(SaveRoot() + "\\", again), 2);
+  TextArray none;
+  EXPECT_EQ(ListSubfolders(SaveRoot() + "\\missing", none), 0);
+  EXPECT_TRUE(none.empty());
+}
+
+// ---- 查找公司名 ----------------------------------------------------------------------------------
+
+void ExpectUntouched(HeadlessWindow& w, std::initializer_list<Control> boxes) {
+  for (Control box : boxes) {
+    EXPECT_EQ(w.GetCaption(box), NoSuchSave());
+    EXPECT_TRUE(w.IsDisabled(box));
+  }
+}
+
+TEST_F(HandlersTest, NoSlotsChangeNothingAndSayNothing) {
+  for (int setup = 0; setup < 3; ++setup) {
+    SaveTree& t = tree();
+    if (setup >= 1) t.MakeRoot();                                     // an empty root
+    if (setup == 2) testing::WriteBytes(t.Root() / "ini.txt", "x");   // files only
+    HeadlessWindow w;
+    w.Click(Control::按钮1);
+    EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), "") << setup;
+    EXPECT_TRUE(w.Messages().empty());
+    EXPECT_FALSE(w.Destroyed());
+    ExpectUntouched(w, {Control::选择框1, Control::选择框2, Control::选择框3, Control::选择框4});
+  }
+}
+
+TEST_F(HandlersTest, OneSlotNamesTheFirstBoxOnly) {
+  tree().MakeSlot("Alpha");
+  HeadlessWindow w;
+  w.Click(Control::按钮1);
+  EXPECT_EQ(w.GetCaption(Control::选择框1), "Alpha");
+  EXPECT_FALSE(w.IsDisabled(Control::选择框1));
+  EXPECT_FALSE(w.IsChecked(Control::选择框1));
+  ExpectUntouched(w, {Control::选择框2, Control::选择框3, Control::选择框4});
+  EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), "Alpha\r\n");
+}
+
+TEST_F(HandlersTest, FourSlotsNameTheBoxesInTheSystemsOrder) {
+  // Chinese names as code page 936 texts; a hidden folder and a folder ".cache" beside them.
+  const Text names[] = {Utf8ToGbk("星河重工"), "B", Utf8ToGbk("第三 公司"), "d.1"};
+  for (const Text& name : names) tree().MakeSlot(name);
+  testing::MakeHidden(tree().Root() / testing::FsPath("B"));
+  tree().MakeSlot(".cache");
+  HeadlessWindow w;
+  w.Click(Control::按钮1);
+  const TextArray listed = Listed();
+  ASSERT_EQ(listed.size(), 4u);
+  Text list;
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(w.GetCaption(kBoxes[k]), listed[k]);
+    EXPECT_FALSE(w.IsDisabled(kBoxes[k]));
+    list += listed[k] + "\r\n";
+  }
+  EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), list);
+  EXPECT_TRUE(w.Messages().empty());
+  TextArray sorted(listed);
+  std::sort(sorted.begin(), sorted.end());
+  TextArray expected(std::begin(names), std::end(names));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted, expected);
+}
+
+TEST_F(HandlersTest, FiveSlotsEndTheProgramWithNoCaptionChanged) {
+  for (const char* name : {"a", "b", "c", "d", "e"}) tree().MakeSlot(name);
+  HeadlessWindow w;
+  w.Click(Control::按钮1);
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{TooMany()}));
+  EXPECT_TRUE(w.Destroyed());
+  EXPECT_EQ(w.ExitCode(), 0);
+  ExpectUntouched(w, {Control::选择框1, Control::选择框2, Control::选择框3, Control::选择框4});
+}
+
+TEST_F(HandlersTest, ListingAgainAfterAFolderWasDeletedOrAdded) {
+  for (const char* name : {"a", "b", "c"}) tree().MakeSlot(name);
+  HeadlessWindow w;
+  w.Click(Control::按钮1);
+  const TextArray before = Listed();
+  fs::remove_all(tree().Root() / before[1]);
+  w.Click(Control::按钮1);
+  const TextArray after = Listed();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(w.GetCaption(Control::选择框1), after[0]);
+  EXPECT_EQ(w.GetCaption(Control::选择框2), after[1]);
+  EXPECT_EQ(w.GetCaption(Control::选择框3), before[2]);  // kept, still enabled
+  EXPECT_FALSE(w.IsDisabled(Control::选择框3));
+  EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), after[0] + "\r\n" + after[1] + "\r\n");
+
+  tree().MakeSlot("new");
+  tree().MakeSlot("newer");
+  w.Click(Control::按钮1);
+  const TextArray grown = Listed();
+  ASSERT_EQ(grown.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(w.GetCaption(kBoxes[k]), grown[k]);
+  EXPECT_FALSE(w.IsDisabled(Control::选择框4));
+}
+
+TEST_F(HandlersTest, ATickedBoxKeepsItsTickOnlyWhileItKeepsItsName) {
+  const auto [first, second] = TwoSlots();
+  tree().WriteSlotFile(first, SaveText("1", "2"));
+  tree().WriteSlotFile(second, SaveText("3", "4"));
+  HeadlessWindow w;
+  Load(w, first);
+  w.Click(Control::按钮1);  // the same names
+  EXPECT_TRUE(w.IsChecked(Control::选择框1));
+
+  // 选择框1 now names the second slot while the first slot's text is loaded: it lets go.
+  fs::remove_all(tree().Root() / testing::FsPath(first));
+  w.Click(Control::按钮1);
+  EXPECT_EQ(w.GetCaption(Control::选择框1), second);
+  EXPECT_FALSE(w.IsChecked(Control::选择框1));
+  EXPECT_EQ(w.GetContent(Control::编辑框2), "1\r\n");  // the loaded text stays
+  // So a press cannot write the first slot's text into the second slot's file.
+  Write(w, "99", "99");
+  EXPECT_TRUE(w.Messages().empty());
+  EXPECT_EQ(tree().ReadSlotFile(second), SaveText("3", "4"));
+}
+
+TEST_F(HandlersTest, APressDuringTheListingListsItsNamesTwice) {
+  tree().MakeSlot("a");
+  tree().MakeSlot("b");
+  HeadlessWindow w;
+  w.PostClick(Control::按钮1);  // handled between the first two names
+  w.Click(Control::按钮1);
+  const TextArray listed = Listed();
+  const Text twice = listed[0] + "\r\n" + listed[1] + "\r\n" + listed[1] + "\r\n";
+  EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), twice);
+  EXPECT_EQ(w.GetCaption(Control::选择框3), listed[1]);
+  EXPECT_FALSE(w.IsDisabled(Control::选择框3));
+  EXPECT_TRUE(w.IsDisabled(Control::选择框4));
+}
+
+// ---- Ticking a slot box -----------------------------------------------------------------------
+
+TEST_F(HandlersTest, EachBoxLoadsItsSlotAndUntciksTheOthers) {
+  const char* names[] = {"s1", "s2", "s3", "s4"};
+  for (int i = 0; i < 4; ++i) {
+    tree().WriteSlotFile(names[i], SaveText(std::to_string(100 + i), std::to_string(i)));
+  }
+  HeadlessWindow w;
+  w.Click(Control::按钮1);
+  for (Control box : kBoxes) {
+    for (Control other : kBoxes) w.SetChecked(other, true);
+    w.SetChecked(box, false);
+    w.Click(box);
+    const Bytes file = tree().ReadSlotFile(w.GetCaption(box));
+    EXPECT_EQ(w.GetContent(Control::编辑框1), DecodeSaveText(file));
+    EXPECT_EQ(w.GetContent(Control::编辑框2), MoneyField(DecodeSaveText(file)));
+    EXPECT_EQ(w.GetContent(Control::编辑框3), PointsField(DecodeSaveText(file)));
+    for (Control other : kBoxes) EXPECT_EQ(w.IsChecked(other), other == box);
+  }
+}
+
+TEST_F(HandlersTest, TheShownValuesAreTheBytesBetweenTheMarkers) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    Text money;
+    Text points;
+  };
+  const Case cases[] = {
+      {"both", SaveText("1500", "12"), "1500\r\n", "12\r\n"},
+      {"LF lines", SaveText("1500", "12", "\n"), "1500\n", "12\n"},
+      {"no money end", "cashAmount=5\r\nability_point=7\r\nEX=15\r\n", "", "7\r\n"},
+      {"no EX=15", "cashAmount=5\r\ncash_increase_during_quarter=1\r\nability_point=7\r\nEX=16\r\n",
+       "5\r\n", ""},
+      {"end before key", "cash_increase_during_quarter=1\r\ncashAmount=5\r\n", "", ""},
+      {"key twice", "cashAmount=1\r\ncash_increase_during_quarter\r\ncashAmount=2\r\n", "1\r\n", ""},
+      {"lines between", "cashAmount=1\r\nx=2 y\r\ncash_increase_during_quarter", "1\r\nx=2 y\r\n", ""},
+      {"empty file", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    tree().WriteSlotFile("slot", c.file);
+    HeadlessWindow w;
+    Load(w, "slot");
+    EXPECT_EQ(w.GetContent(Control::编辑框2), c.money) << c.name;
+    EXPECT_EQ(w.GetContent(Control::编辑框3), c.points) << c.name;
+    EXPECT_TRUE(w.IsChecked(Control::选择框1));
+    EXPECT_TRUE(w.Messages().empty());
+  }
+}
+
+TEST_F(HandlersTest, UntickingLeavesEverythingAsItWas) {
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, "slot");
+  const int changes = w.ChangeEvents(Control::编辑框1);
+  w.Click(Control::选择框1);
+  EXPECT_FALSE(w.IsChecked(Control::选择框1));
+  EXPECT_EQ(w.ChangeEvents(Control::编辑框1), changes);
+  EXPECT_EQ(w.GetContent(Control::编辑框2), "1500\r\n");
+}
+
+TEST_F(HandlersTest, AMissingSlotFileEmptiesTheBoxesAndKeepsTheTick) {
+  tree().WriteSlotFile("full", SaveText("1500", "12"));
+  tree().MakeSlot("nofile");
+  HeadlessWindow w;
+  Load(w, "full");
+  const Control nofile = BoxOf(w, "nofile");
+  w.Click(nofile);
+  EXPECT_TRUE(w.IsChecked(nofile));
+  EXPECT_FALSE(w.IsChecked(BoxOf(w, "full")));
+  for (Control box : {Control::编辑框1, Control::编辑框2, Control::编辑框3}) {
+    EXPECT_EQ(w.GetContent(box), "");
+  }
+  EXPECT_TRUE(w.Messages().empty());
+  EXPECT_FALSE(fs::exists(tree().SlotFile("nofile")));
+}
+
+TEST_F(HandlersTest, EveryTickReadsTheFileAfresh) {
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, "slot");
+  tree().WriteSlotFile("slot", SaveText("777", "8"));
+  w.Click(Control::选择框1);
+  w.Click(Control::选择框1);
+  EXPECT_EQ(w.GetContent(Control::编辑框2), "777\r\n");
+  EXPECT_EQ(w.GetContent(Control::编辑框3), "8\r\n");
+}
+
+// ---- 修改金钱和点数 --------------------------------------------------------------------------------
+
+TEST_F(HandlersTest, NothingTickedWritesNothingAndSaysNothing) {
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, "slot");
+  w.Click(Control::选择框1);  // untick
+  w.SetContent(Control::编辑框4, "as it was");
+  Write(w, "2000", "30");
+  EXPECT_TRUE(w.Messages().empty());
+  EXPECT_EQ(w.GetContent(Control::编辑框4), "as it was");
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("1500", "12"));
+}
+
+TEST_F(HandlersTest, APressWritesBothValuesAndKeepsEveryOtherByte) {
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Bytes fixture = testing::FixtureSave();
+  ASSERT_NE(fixture.find("cashAmount=1500\r\n"), Bytes::npos);
+  const Case cases[] = {
+      {"fixture, CR LF", fixture},
+      {"LF lines", SaveText("1500", "12", "\n")},
+      {"mixed lines", "a=\xE4\xB8\xAD\ncashAmount=1500\r\ncash_increase_during_quarter=1\n"
+                      "ability_point=12\nEX=15\r\nz=\xE6\x96\x87"},
+      {"byte-order mark", "\xEF\xBB\xBF" + SaveText("1500", "12")},
+  };
+  for (const Case& c : cases) {
+    tree().WriteSlotFile("slot", c.file);
+    HeadlessWindow w;
+    Load(w, "slot");
+    const Text shownMoney = w.GetContent(Control::编辑框2);
+    const Text shownPoints = w.GetContent(Control::编辑框3);
+    const std::uint32_t start = w.Now();
+    Write(w, "2000", "30");
+    Bytes expected = Replaced(c.file, "cashAmount=" + shownMoney, "cashAmount=2000\r\n");
+    expected = Replaced(expected, "ability_point=" + shownPoints, "ability_point=30\r\n");
+    EXPECT_EQ(tree().ReadSlotFile("slot"), expected) << c.name;
+    EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()})) << c.name;
+    EXPECT_GT(w.Now() - start, 1000u);
+    // Loading again shows the written values and the same text.
+    w.Click(Control::选择框1);
+    w.Click(Control::选择框1);
+    EXPECT_EQ(w.GetContent(Control::编辑框2), "2000\r\n") << c.name;
+    EXPECT_EQ(w.GetContent(Control::编辑框3), "30\r\n") << c.name;
+  }
+}
+
+TEST_F(HandlersTest, ATextWithoutOneKeyStillGetsTheOther) {
+  const Bytes file = "cashAmount=1500\r\ncash_increase_during_quarter=1\r\nCashAmount=1500\r\n";
+  tree().WriteSlotFile("slot", file);
+  HeadlessWindow w;
+  Load(w, "slot");
+  Write(w, "2000", "30");
+  EXPECT_EQ(tree().ReadSlotFile("slot"), Replaced(file, "cashAmount=1500\r\n", "cashAmount=2000\r\n"));
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()}));
+}
+
+TEST_F(HandlersTest, EveryOccurrenceOfTheShownValueIsReplaced) {
+  const Bytes file = SaveText("1500", "12") + "cashAmount=1500\r\n";
+  tree().WriteSlotFile("slot", file);
+  HeadlessWindow w;
+  Load(w, "slot");
+  Write(w, "2000", "12");
+  EXPECT_EQ(tree().ReadSlotFile("slot"),
+            Replaced(file, "cashAmount=1500\r\n", "cashAmount=2000\r\n"));
+}
+
+TEST_F(HandlersTest, NewValuesAreTheTidiedWholeNumbers) {
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, "slot");
+  w.Paste(Control::编辑框7, "1500abc");
+  w.Paste(Control::编辑框8, "99999999999");
+  w.Click(Control::按钮2);
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("1500", "2147483647"));
+}
+
+TEST_F(HandlersTest, TwoPressesWriteTheValuesOfTheSecond) {
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, "slot");
+  Write(w, "2000", "30");
+  Write(w, "-5", "44");
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("-5", "44"));
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed()}));
+  EXPECT_EQ(w.GetContent(Control::编辑框2), "1500\r\n");  // shown values stay as loaded
+}
+
+TEST_F(HandlersTest, ASecondPressDuringTheWaitRunsWhollyInsideTheFirst) {
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, "slot");
+  w.Type(Control::编辑框7, "2000");
+  w.Type(Control::编辑框8, "30");
+  std::vector<Bytes> fileAtMessage;
+  w.OnMessage([&](const Text&) { fileAtMessage.push_back(tree().ReadSlotFile("slot")); });
+  w.PostClick(Control::按钮2, 400);
+  const std::uint32_t start = w.Now();
+  w.Click(Control::按钮2);
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed()}));
+  EXPECT_EQ(fileAtMessage, (std::vector<Bytes>{SaveText("2000", "30"), SaveText("2000", "30")}));
+  EXPECT_GT(w.Now() - start, 1400u);  // the inner wait began 400 ms into the outer one
+}
+
+TEST_F(HandlersTest, ATickDuringTheWaitLoadsThatSlotAndItsBlockRunsInTheSamePress) {
+  // The second slot's shown points ("12") also stand in the first slot's text.
+  const auto [first, second] = TwoSlots();
+  tree().WriteSlotFile(first, SaveText("1500", "12"));
+  tree().WriteSlotFile(second, SaveText("800", "12") + "b=1\r\n");
+  HeadlessWindow w;
+  Load(w, first);
+  const Control a = Control::选择框1;
+  const Control b = Control::选择框2;
+  w.Type(Control::编辑框7, "2000");
+  w.Type(Control::编辑框8, "30");
+  w.PostClick(b, 500);
+  w.Click(Control::按钮2);
+  EXPECT_FALSE(w.IsChecked(a));
+  EXPECT_TRUE(w.IsChecked(b));
+  EXPECT_EQ(tree().ReadSlotFile(first), SaveText("2000", "30"));
+  EXPECT_EQ(tree().ReadSlotFile(second), SaveText("2000", "30") + "b=1\r\n");
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed()}));
+}
+
+TEST_F(HandlersTest, ATickDuringTheWaitMakesTheFirstSlotLookForTheOthersPoints) {
+  const auto [first, second] = TwoSlots();
+  tree().WriteSlotFile(first, SaveText("1500", "12"));
+  tree().WriteSlotFile(second, SaveText("800", "99"));
+  HeadlessWindow w;
+  Load(w, first);
+  w.Type(Control::编辑框7, "2000");
+  w.Type(Control::编辑框8, "30");
+  w.PostClick(Control::选择框2, 500);
+  w.Click(Control::按钮2);
+  // "ability_point=99" is not in the first slot's text.
+  EXPECT_EQ(tree().ReadSlotFile(first), SaveText("2000", "12"));
+  EXPECT_EQ(tree().ReadSlotFile(second), SaveText("2000", "30"));
+}
+
+TEST_F(HandlersTest, ClosingTheWindowDuringTheWaitWritesNothing) {
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, "slot");
+  Write(w, "2000", "30", [&] { w.PostClose(300); });
+  EXPECT_TRUE(w.Destroyed());
+  EXPECT_EQ(w.ExitCode(), 0);
+  EXPECT_TRUE(w.Messages().empty());
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("1500", "12"));
+}
+
+// ---- A save is never harmed; a failure is never reported as success ---------------------------
+
+TEST_F(HandlersTest, AFailedWriteSaysSoAndKeepsTheFile) {
+  const Bytes file = SaveText("1500", "12");
+  enum class Way { kReadOnly, kHeldOpen, kFolderDeleted };
+  for (Way way : {Way::kReadOnly, Way::kHeldOpen, Way::kFolderDeleted}) {
+    tree().WriteSlotFile("slot", file);
+    HeadlessWindow w;
+    Load(w, "slot");
+    std::optional<testing::HeldOpen> held;
+    switch (way) {
+      case Way::kReadOnly:
+        testing::MakeReadOnly(tree().SlotFile("slot"), true);
+        break;
+      case Way::kHeldOpen:
+        held.emplace(tree().SlotFile("slot"));
+        if (!held->IsHeld()) continue;  // no sharing modes here
+        break;
+      case Way::kFolderDeleted:
+        fs::remove_all(tree().SlotFile("slot").parent_path());
+        break;
+    }
+    Write(w, "2000", "30");
+    EXPECT_EQ(w.Messages(), (std::vector<Text>{WriteFailed()})) << static_cast<int>(way);
+    held.reset();
+    if (way == Way::kFolderDeleted) {
+      EXPECT_FALSE(fs::exists(tree().SlotFile("slot").parent_path()));
+    } else {
+      testing::MakeReadOnly(tree().SlotFile("slot"), false);
+      EXPECT_EQ(tree().ReadSlotFile("slot"), file) << static_cast<int>(way);
+    }
+  }
+}
+
+TEST_F(HandlersTest, EveryFailingFileStepLeavesTheSaveWholeAndIsReported) {
+  using platform::faults::Step;
+  const Bytes before = "\xEF\xBB\xBF" + SaveText("1500", "12");
+  const Bytes after = "\xEF\xBB\xBF" + SaveText("2000", "30");
+  for (Step step : {Step::kOpen, Step::kRead, Step::kWrite, Step::kFlush, Step::kReplace}) {
+    for (int n = 1;; ++n) {
+      tree().WriteSlotFile("slot", before);
+      HeadlessWindow w;
+      Load(w, "slot");
+      w.Type(Control::编辑框7, "2000");
+      w.Type(Control::编辑框8, "30");
+      platform::faults::FailNth(step, n, platform::IoError::kIo);
+      w.Click(Control::按钮2);
+      const bool fired = platform::faults::Fired();
+      platform::faults::Reset();
+      const Bytes now = tree().ReadSlotFile("slot");
+      const std::string where = "step " + std::to_string(static_cast<int>(step)) + ", n " + std::to_string(n);
+      if (now == before) {
+        EXPECT_EQ(w.Messages(), (std::vector<Text>{WriteFailed()})) << where;
+      } else {
+        EXPECT_EQ(now, after) << where;
+        EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()})) << where;
+      }
+      EXPECT_EQ(fs::directory_iterator(tree().SlotFile("slot").parent_path()) != fs::directory_iterator(), true);
+      EXPECT_EQ(std::distance(fs::directory_iterator(tree().SlotFile("slot").parent_path()), fs::directory_iterator()), 1)
+          << where << ": a temporary file was left behind";
+      if (!fired) break;
+    }
+  }
+}
+
+TEST_F(HandlersTest, NothingLoadedWritesNothing) {
+  using platform::faults::Step;
+  const Bytes file = SaveText("1500", "12");
+  enum class Way { kNoFile, kEmptyFile, kUnreadableAtLoading };
+  for (Way way : {Way::kNoFile, Way::kEmptyFile, Way::kUnreadableAtLoading}) {
+    if (way == Way::kNoFile) tree().MakeSlot("slot");
+    if (way == Way::kEmptyFile) tree().WriteSlotFile("slot", "");
+    if (way == Way::kUnreadableAtLoading) tree().WriteSlotFile("slot", file);
+    HeadlessWindow w;
+    w.Click(Control::按钮1);
+    if (way == Way::kUnreadableAtLoading) platform::faults::FailNth(Step::kOpen, 1, platform::IoError::kSharingViolation);
+    w.Click(Control::选择框1);
+    platform::faults::Reset();
+    ASSERT_TRUE(w.IsChecked(Control::选择框1));
+    ASSERT_EQ(w.GetContent(Control::编辑框1), "");
+    Write(w, "2000", "30");
+    EXPECT_EQ(w.Messages(), (std::vector<Text>{NothingLoaded()})) << static_cast<int>(way);
+    switch (way) {
+      case Way::kNoFile:
+        EXPECT_FALSE(fs::exists(tree().SlotFile("slot")));
+        break;
+      case Way::kEmptyFile:
+        EXPECT_EQ(tree().ReadSlotFile("slot"), "");
+        break;
+      case Way::kUnreadableAtLoading:
+        EXPECT_EQ(tree().ReadSlotFile("slot"), file);
+        break;
+    }
+    fs::remove_all(tree().SlotFile("slot").parent_path());
+  }
+}
+
+TEST_F(HandlersTest, ASaveThatCannotBeWrittenBackFaithfullyIsLeftAlone) {
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"emoji", SaveText("1500", "12") + "name=\xF0\x9F\x98\x80\r\n"},
+      {"Hangul", SaveText("1500", "12") + "name=\xED\x95\x9C\r\n"},
+      {"invalid UTF-8", SaveText("1500", "12") + "name=\xFF\xFE\r\n"},
+      {"truncated sequence", SaveText("1500", "12") + "name=\xE4\xB8"},
+      {"zero byte", SaveText("1500", "12") + std::string("x=\0y\r\n", 6)},
+  };
+  for (const Case& c : cases) {
+    tree().WriteSlotFile("slot", c.file);
+    HeadlessWindow w;
+    Load(w, "slot");
+    EXPECT_EQ(w.GetContent(Control::编辑框2), "1500\r\n") << c.name;
+    Write(w, "2000", "30");
+    EXPECT_EQ(w.Messages(), (std::vector<Text>{CannotKeep()})) << c.name;
+    EXPECT_EQ(tree().ReadSlotFile("slot"), c.file) << c.name;
+  }
+}
+
+TEST_F(HandlersTest, AnEmptyValueLeavesItsFieldAsItStands) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    Text money;   // typed
+    Text points;  // typed
+    Bytes expected;
+  };
+  const Bytes noEx = "cashAmount=1500\r\ncash_increase_during_quarter=1\r\nability_point=12\r\nEX=16\r\n";
+  const Bytes noMoneyEnd = "cashAmount=1500\r\nability_point=12\r\nEX=15\r\n";
+  const Case cases[] = {
+      {"money box left empty", SaveText("1500", "12"), "", "30", SaveText("1500", "30")},
+      {"money typed as 0", SaveText("1500", "12"), "0", "30", SaveText("1500", "30")},
+      {"points left empty", SaveText("1500", "12"), "2000", "", SaveText("2000", "12")},
+      {"points typed as -0", SaveText("1500", "12"), "2000", "-0", SaveText("2000", "12")},
+      {"no shown points", noEx, "2000", "30",
+       Replaced(noEx, "cashAmount=1500\r\n", "cashAmount=2000\r\n")},
+      {"no shown money", noMoneyEnd, "2000", "30",
+       Replaced(noMoneyEnd, "ability_point=12\r\n", "ability_point=30\r\n")},
+  };
+  for (const Case& c : cases) {
+    tree().WriteSlotFile("slot", c.file);
+    HeadlessWindow w;
+    Load(w, "slot");
+    Write(w, c.money, c.points);
+    EXPECT_EQ(tree().ReadSlotFile("slot"), c.expected) << c.name;
+    EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()})) << c.name;
+  }
+}
+
+TEST_F(HandlersTest, AListingDuringTheWaitCannotSendTheTextToAnotherSlot) {
+  const auto [first, second] = TwoSlots();
+  tree().WriteSlotFile(first, SaveText("1500", "12"));
+  tree().WriteSlotFile(second, SaveText("800", "5"));
+  HeadlessWindow w;
+  Load(w, first);
+  // During the wait the loaded slot's folder goes, and 查找公司名 names 选择框1 after the other.
+  Write(w, "2000", "30", [&] {
+    w.Post([&] { fs::remove_all(tree().Root() / testing::FsPath(first)); }, 200);
+    w.PostClick(Control::按钮1, 300);
+  });
+  EXPECT_EQ(w.GetCaption(Control::选择框1), second);
+  EXPECT_FALSE(w.IsChecked(Control::选择框1));
+  EXPECT_EQ(tree().ReadSlotFile(second), SaveText("800", "5"));
+  EXPECT_FALSE(fs::exists(tree().Root() / testing::FsPath(first)));
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{WriteFailed()}));
+}
+
+TEST_F(HandlersTest, APressNestedForAnotherSlotLeavesItsTextOutOfThisOne) {
+  const auto [first, second] = TwoSlots();
+  tree().WriteSlotFile(first, SaveText("1500", "12"));
+  tree().WriteSlotFile(second, SaveText("800", "5") + "only_in_b=1\r\n");
+  HeadlessWindow w;
+  Load(w, first);
+  w.Type(Control::编辑框7, "2000");
+  w.Type(Control::编辑框8, "30");
+  // During the first wait: tick the second slot (which loads it), then press again; that press
+  // patches and writes the second slot and leaves its text in the patch box.
+  w.PostClick(Control::选择框2, 200);
+  w.PostClick(Control::按钮2, 300);
+  w.Click(Control::按钮2);
+  // The first slot keeps its own text, with its money written ("ability_point=5" is what the
+  // points box shows by then); the second is written by the nested press and by its own block.
+  EXPECT_EQ(tree().ReadSlotFile(first), SaveText("2000", "12"));
+  EXPECT_EQ(tree().ReadSlotFile(second), SaveText("2000", "30") + "only_in_b=1\r\n");
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed(), Changed()}));
+}
+
+}  // namespace
+}  // namespace zt
