@@ -1,0 +1,30 @@
+// The editor's start: the user-interface services, the main window (whose created event runs the
+// running-game guard before the window is ever shown), and the message loop.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/win32/wide.h"
+#include "shell/win32/main_window.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES;
+  InitCommonControlsEx(&controls);
+
+  zt::win32::MainWindow window(instance);
+  if (!window.Create()) {
+    // Nothing can work without the window.
+    const std::wstring title = zt::platform::Wide(zt::platform::Utf8ToGbk("信息："));
+    const std::wstring text =
+        zt::platform::Wide(zt::platform::Utf8ToGbk("无法创建主窗口，修改器不能启动。"));
+    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    return 1;
+  }
+  window.Show();
+  window.RunMessageLoop();
+  return 0;
+}

@@ -1,0 +1,490 @@
+#include "shell/win32/main_window.h"
+
+#include <commctrl.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/win32/wide.h"
+#include "shell/integer_input.h"
+
+namespace zt::win32 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"ZentravoMainWindow";
+constexpr UINT_PTR kSubclassId = 1;
+constexpr int kIconResource = 1;  // res/zentravo.rc
+
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+bool IsEditKind(ControlKind kind) {
+  return kind == ControlKind::kEdit || kind == ControlKind::kIntegerEdit;
+}
+
+const wchar_t* ClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kLabel: return L"STATIC";
+    case ControlKind::kEdit:
+    case ControlKind::kIntegerEdit: return L"EDIT";
+    case ControlKind::kCheckBox:
+    case ControlKind::kButton:
+    case ControlKind::kGroupBox: return L"BUTTON";
+  }
+  return L"STATIC";
+}
+
+DWORD StyleOf(const ControlSpec& spec) {
+  DWORD style = WS_CHILD | WS_VISIBLE;
+  if (spec.tabStop) style |= WS_TABSTOP;
+  if (spec.disabled) style |= WS_DISABLED;
+  switch (spec.kind) {
+    case ControlKind::kLabel:
+      style |= SS_LEFT | SS_NOPREFIX;
+      break;
+    case ControlKind::kEdit:
+    case ControlKind::kIntegerEdit:
+      style |= ES_LEFT;
+      // Multi-line: Enter breaks the line, long lines wrap at the width (no horizontal scroll).
+      style |= spec.multiLine ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN : ES_AUTOHSCROLL;
+      if (spec.verticalScroll) style |= WS_VSCROLL;
+      break;
+    case ControlKind::kCheckBox:
+      style |= BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER | BS_MULTILINE;
+      break;
+    case ControlKind::kButton:
+      style |= BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
+      break;
+    case ControlKind::kGroupBox:
+      style |= BS_GROUPBOX;
+      break;
+  }
+  return style;
+}
+
+DWORD ExStyleOf(const ControlSpec& spec) {
+  if (IsEditKind(spec.kind)) return WS_EX_CLIENTEDGE;
+  if (spec.kind == ControlKind::kGroupBox) return WS_EX_CONTROLPARENT;
+  return 0;
+}
+
+// The system's user-interface font (the message font of the non-client metrics).
+HFONT CreateUiFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    if (HFONT font = CreateFontIndirectW(&metrics.lfMessageFont)) return font;
+  }
+  return nullptr;
+}
+
+std::wstring ReadNativeText(HWND hwnd) {
+  const int length = GetWindowTextLengthW(hwnd);
+  if (length <= 0) return std::wstring();
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const int got = GetWindowTextW(hwnd, text.data(), length + 1);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE instance, HandlerLookup lookup)
+    : instance_(instance), lookup_(lookup) {
+  for (const ControlSpec& spec : kControls) {
+    // Edit boxes start empty; the others carry their table text.
+    if (!IsEditKind(spec.kind)) slots_[Index(spec.id)].text = platform::Utf8ToGbk(spec.text);
+  }
+}
+
+MainWindow::~MainWindow() {
+  if (hwnd_) {
+    ending_ = true;
+    DestroyWindow(hwnd_);
+  }
+  UnregisterClassW(kClassName, instance_);
+}
+
+bool MainWindow::Create() {
+  font_.reset(CreateUiFont());
+  bigIcon_.reset(static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource),
+                                               IMAGE_ICON, 64, 64, LR_DEFAULTCOLOR)));
+  smallIcon_.reset(static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &MainWindow::WindowProc;
+  wc.hInstance = instance_;
+  wc.hIcon = bigIcon_.get();
+  wc.hIconSm = smallIcon_.get();
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  wc.lpszClassName = kClassName;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
+  const std::wstring title = platform::Wide(platform::Utf8ToGbk(kWindowTitle));
+  // Hidden until the created event has run; the procedure binds this object at WM_NCCREATE.
+  if (!CreateWindowExW(0, kClassName, title.c_str(), kWindowStyle, left, top, kWindowWidth,
+                       kWindowHeight, nullptr, nullptr, instance_, this)) {
+    return false;
+  }
+  if (font_.get()) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+  if (!CreateControls()) return false;
+
+  Raise(true, Control::分组框1, Event::kCreated);
+  return true;
+}
+
+bool MainWindow::CreateControls() {
+  for (const ControlSpec& spec : kControls) {
+    Slot& slot = slots_[Index(spec.id)];
+    // The group box precedes its five controls in the table.
+    const HWND parent =
+        spec.parent == Parent::kGroupBox ? slots_[Index(Control::分组框1)].hwnd : hwnd_;
+    if (!parent) return false;
+    const std::wstring text = platform::Wide(slot.text);
+    slot.hwnd = CreateWindowExW(ExStyleOf(spec), ClassOf(spec.kind), text.c_str(), StyleOf(spec),
+                                spec.left, spec.top, spec.width, spec.height, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec.id))),
+                                instance_, nullptr);
+    if (!slot.hwnd) return false;
+    if (font_.get()) {
+      SendMessageW(slot.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    }
+    if (IsEditKind(spec.kind)) SendMessageW(slot.hwnd, EM_SETLIMITTEXT, 0, 0);  // the maximum
+    // The whole-number boxes filter typing; the group box hands its controls' notifications on;
+    // buttons and check boxes refuse simulated clicks while disabled.
+    if (spec.kind == ControlKind::kIntegerEdit || spec.kind == ControlKind::kGroupBox ||
+        spec.kind == ControlKind::kButton || spec.kind == ControlKind::kCheckBox) {
+      SetWindowSubclass(slot.hwnd, &MainWindow::ControlProc, kSubclassId,
+                        reinterpret_cast<DWORD_PTR>(this));
+    }
+  }
+  // Stacking order per parent as the table lists it, the first on top.
+  HWND above[2] = {HWND_TOP, HWND_TOP};
+  for (const ControlSpec& spec : kControls) {
+    HWND& previous = above[spec.parent == Parent::kGroupBox ? 1 : 0];
+    const HWND hwnd = slots_[Index(spec.id)].hwnd;
+    SetWindowPos(hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = hwnd;
+  }
+  return true;
+}
+
+void MainWindow::Show() {
+  if (!hwnd_) return;
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  SetForegroundWindow(hwnd_);
+  if (GetFocus() == nullptr || !IsChild(hwnd_, GetFocus())) {
+    SetFocus(slots_[Index(kFirstFocus)].hwnd);
+  }
+  UpdateWindow(hwnd_);
+}
+
+void MainWindow::RunMessageLoop() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
+}
+
+// ---- Window procedures ---------------------------------------------------------------------
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->hwnd_ = hwnd;
+    self->created_ = true;
+  }
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    self->created_ = false;
+    for (Slot& slot : self->slots_) slot.hwnd = nullptr;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (lParam != 0) OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      // Labels paint only their text: the parent's background shows around the letters.
+      const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+      const int index = id - ControlId(Control{});
+      if (index >= 0 && index < kControlCount && kControls[index].kind == ControlKind::kLabel) {
+        SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+        SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNTEXT));
+        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+      }
+      break;
+    }
+    case WM_ACTIVATE:
+      // Keep the focus on the control that had it when the window is activated again.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+      } else if (!HIWORD(wParam)) {
+        HWND target = lastFocus_;
+        if (!target || !IsWindow(target) || !IsWindowEnabled(target)) {
+          target = slots_[Index(kFirstFocus)].hwnd;
+        }
+        if (target) SetFocus(target);
+        return 0;
+      }
+      break;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR subclass, DWORD_PTR data) {
+  auto* self = reinterpret_cast<MainWindow*>(data);
+  switch (message) {
+    case WM_CHAR: {
+      const int index = GetDlgCtrlID(hwnd) - ControlId(Control{});
+      if (index >= 0 && index < kControlCount &&
+          kControls[index].kind == ControlKind::kIntegerEdit &&
+          !IsIntegerInputChar(static_cast<char32_t>(wParam))) {
+        return 0;  // dropped without a sound
+      }
+      break;
+    }
+    case BM_CLICK:
+      // A disabled control takes no input; Wine's buttons would click themselves even then.
+      if (!IsWindowEnabled(hwnd)) return 0;
+      break;
+    case WM_COMMAND:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+      // Notifications of the controls inside the group box go to the main window.
+      if (self->hwnd_) return self->HandleMessage(message, wParam, lParam);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, &MainWindow::ControlProc, subclass);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+void MainWindow::OnCommand(int id, int code) {
+  const int index = id - ControlId(Control{});
+  if (index < 0 || index >= kControlCount) return;
+  const ControlSpec& spec = kControls[index];
+  Slot& slot = slots_[index];
+  switch (code) {
+    case BN_CLICKED:
+      // A check box has flipped itself by now (BS_AUTOCHECKBOX).
+      if (spec.kind == ControlKind::kButton || spec.kind == ControlKind::kCheckBox) {
+        Raise(false, spec.id, Event::kClicked);
+      }
+      break;
+    case EN_CHANGE:
+      if (!IsEditKind(spec.kind) || slot.quiet > 0 || !slot.hwnd) break;
+      // The user changed the box: the native control has the new text.
+      slot.text = platform::Narrow(ReadNativeText(slot.hwnd).c_str());
+      Raise(false, spec.id, Event::kContentChanged);
+      break;
+    case EN_KILLFOCUS:
+      if (spec.kind == ControlKind::kIntegerEdit) TidyIntegerBox(index);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Contents and events -------------------------------------------------------------------
+
+void MainWindow::PushContent(int index) {
+  Slot& slot = slots_[index];
+  if (!slot.hwnd) return;
+  const bool show =
+      !IsOffScreen(kControls[index]) || slot.text.size() <= kOffScreenMirrorLimit;
+  ++slot.quiet;
+  SetWindowTextW(slot.hwnd, show ? platform::Wide(slot.text).c_str() : L"");
+  --slot.quiet;
+}
+
+void MainWindow::ReplaceContent(int index, Text text) {
+  slots_[index].text = std::move(text);
+  PushContent(index);
+  // A single-line box notifies for WM_SETTEXT and a multi-line one does not: the window raises
+  // the event itself, exactly once.
+  Raise(false, kControls[index].id, Event::kContentChanged);
+}
+
+void MainWindow::Raise(bool fromWindow, Control source, Event event) {
+  if (ending_) return;
+  if (Handler handler = lookup_(fromWindow, source, event)) handler(*this);
+}
+
+void MainWindow::TidyIntegerBox(int index) {
+  if (ending_) return;
+  Slot& slot = slots_[index];
+  Text tidied = TidyInteger(slot.text);
+  if (tidied == slot.text) return;
+  DWORD start = 0;
+  if (slot.hwnd) SendMessageW(slot.hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+  ReplaceContent(index, std::move(tidied));
+  if (slots_[index].hwnd) SendMessageW(slots_[index].hwnd, EM_SETSEL, start, start);
+}
+
+Text MainWindow::GetContent(Control box) { return slots_[Index(box)].text; }
+
+void MainWindow::SetContent(Control box, const Text& text) { ReplaceContent(Index(box), text); }
+
+void MainWindow::AppendText(Control box, const Text& text) {
+  const int index = Index(box);
+  Slot& slot = slots_[index];
+  const bool shownBefore =
+      !IsOffScreen(kControls[index]) || slot.text.size() <= kOffScreenMirrorLimit;
+  slot.text += text;
+  const bool shownAfter =
+      !IsOffScreen(kControls[index]) || slot.text.size() <= kOffScreenMirrorLimit;
+  if (slot.hwnd && shownBefore && shownAfter) {
+    // As typing at the end would: caret to the end, into view, then the text.
+    ++slot.quiet;
+    const int end = GetWindowTextLengthW(slot.hwnd);
+    SendMessageW(slot.hwnd, EM_SETSEL, end, end);
+    SendMessageW(slot.hwnd, EM_SCROLLCARET, 0, 0);
+    SendMessageW(slot.hwnd, EM_REPLACESEL, FALSE,
+                 reinterpret_cast<LPARAM>(platform::Wide(text).c_str()));
+    --slot.quiet;
+  } else if (shownBefore != shownAfter) {
+    PushContent(index);
+  }
+  Raise(false, box, Event::kContentChanged);
+}
+
+Text MainWindow::GetCaption(Control box) { return slots_[Index(box)].text; }
+
+void MainWindow::SetCaption(Control box, const Text& text) {
+  Slot& slot = slots_[Index(box)];
+  slot.text = text;
+  if (!slot.hwnd) return;
+  ++slot.quiet;
+  SetWindowTextW(slot.hwnd, platform::Wide(text).c_str());
+  --slot.quiet;
+}
+
+bool MainWindow::IsChecked(Control box) {
+  const HWND hwnd = slots_[Index(box)].hwnd;
+  return hwnd && SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void MainWindow::SetChecked(Control box, bool checked) {
+  if (const HWND hwnd = slots_[Index(box)].hwnd) {
+    SendMessageW(hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+}
+
+void MainWindow::SetDisabled(Control control, bool disabled) {
+  const HWND hwnd = slots_[Index(control)].hwnd;
+  if (!hwnd) return;
+  // A control that loses its input hands the keyboard focus on, as a dialog does.
+  if (disabled && GetFocus() == hwnd) MoveFocus(false);
+  EnableWindow(hwnd, disabled ? FALSE : TRUE);
+}
+
+void MainWindow::ShowMessage(const Text& text) {
+  const std::wstring title = platform::Wide(platform::Utf8ToGbk("信息："));
+  MessageBoxW(nullptr, platform::Wide(text).c_str(), title.c_str(), MB_OK | MB_TASKMODAL);
+  EndIfGone();
+}
+
+void MainWindow::EndProgram() {
+  ending_ = true;
+  if (hwnd_) DestroyWindow(hwnd_);
+  End();
+}
+
+void MainWindow::End() {
+  ending_ = true;
+  ExitProcess(0);
+}
+
+void MainWindow::EndIfGone() {
+  if (!created_) End();
+}
+
+// ---- Waiting ---------------------------------------------------------------------------------
+
+void MainWindow::Dispatch(MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && hwnd_ &&
+      (msg.hwnd == hwnd_ || IsChild(hwnd_, msg.hwnd)) && GetKeyState(VK_CONTROL) >= 0 &&
+      GetKeyState(VK_MENU) >= 0) {
+    if (MoveFocus(GetKeyState(VK_SHIFT) < 0)) return;
+  }
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+bool MainWindow::MoveFocus(bool backwards) {
+  const HWND focus = GetFocus();
+  const int count = static_cast<int>(kTabOrder.size());
+  int at = -1;
+  for (int i = 0; i < count; ++i) {
+    if (slots_[Index(kTabOrder[i])].hwnd == focus) at = i;
+  }
+  for (int step = 1; step <= count; ++step) {
+    int next = backwards ? at - step : at + step;
+    next = ((next % count) + count) % count;
+    const HWND hwnd = slots_[Index(kTabOrder[next])].hwnd;
+    if (hwnd && hwnd != focus && IsWindowEnabled(hwnd) && IsWindowVisible(hwnd)) {
+      SetFocus(hwnd);
+      if (IsEditKind(SpecOf(kTabOrder[next]).kind)) SendMessageW(hwnd, EM_SETSEL, 0, -1);
+      return true;
+    }
+  }
+  return false;
+}
+
+void MainWindow::PumpEvents() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // The request to quit belongs to the message loop: put it back.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    Dispatch(msg);
+    EndIfGone();
+  }
+  EndIfGone();
+}
+
+void MainWindow::DelayWithEvents(std::int32_t ms) {
+  if (ms <= 0) return;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    PumpEvents();
+    const auto now = Clock::now();
+    if (now > deadline) return;  // more than ms have passed, never fewer
+    // Sleep on the queue until a message arrives or the time is up (rounded up, plus one so that
+    // the deadline has surely passed when the wait times out).
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count() + 1;
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+  }
+}
+
+}  // namespace zt::win32

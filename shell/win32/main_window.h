@@ -1,0 +1,119 @@
+// The editor's real window: a Win32 top-level window built from the control table, with the
+// control interface the handlers use.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+
+#include "shell/control_table.h"
+#include "shell/controls.h"
+#include "text/text.h"
+
+namespace zt::win32 {
+
+// A GDI object or an icon that the window owns; deleted with it. Not copyable.
+template <typename H, BOOL(WINAPI* Free)(H)>
+class Owned {
+ public:
+  Owned() = default;
+  explicit Owned(H handle) : handle_(handle) {}
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  ~Owned() { reset(); }
+  void reset(H handle = nullptr) {
+    if (handle_) Free(handle_);
+    handle_ = handle;
+  }
+  H get() const { return handle_; }
+
+ private:
+  H handle_ = nullptr;
+};
+
+inline BOOL WINAPI DeleteFont(HFONT font) { return DeleteObject(font); }
+using OwnedFont = Owned<HFONT, DeleteFont>;
+using OwnedIcon = Owned<HICON, DestroyIcon>;
+
+// Finds the handler bound to an event; the editor uses the event table (FindHandler), tests bind
+// their own.
+using HandlerLookup = Handler (*)(bool fromWindow, Control source, Event event);
+
+class MainWindow final : public Window {
+ public:
+  explicit MainWindow(HINSTANCE instance, HandlerLookup lookup = &FindHandler);
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+  ~MainWindow() override;
+
+  // Creates the window hidden and centred, with its twenty controls, then raises its created
+  // event (which may end the program). False when the window cannot be created.
+  bool Create();
+  // Shows the window normally and makes it the active window; the focus goes to kFirstFocus.
+  void Show();
+  // Runs the message loop until the request to quit.
+  void RunMessageLoop();
+
+  HWND hwnd() const { return hwnd_; }
+  HWND ControlWindow(Control control) const { return slots_[Index(control)].hwnd; }
+
+  // The control interface.
+  Text GetContent(Control box) override;
+  void SetContent(Control box, const Text& text) override;
+  void AppendText(Control box, const Text& text) override;
+  Text GetCaption(Control box) override;
+  void SetCaption(Control box, const Text& text) override;
+  bool IsChecked(Control box) override;
+  void SetChecked(Control box, bool checked) override;
+  void SetDisabled(Control control, bool disabled) override;
+  void ShowMessage(const Text& text) override;
+  [[noreturn]] void EndProgram() override;
+  void PumpEvents() override;
+  void DelayWithEvents(std::int32_t ms) override;
+
+  // Off-screen boxes show their text in the native control only up to this many bytes: a large
+  // text costs seconds of layout there, and nobody sees it.
+  static constexpr size_t kOffScreenMirrorLimit = 64 * 1024;
+
+ private:
+  struct Slot {
+    HWND hwnd = nullptr;
+    Text text;          // what the handlers see: content of an edit box, caption of the others
+    int quiet = 0;      // > 0 while the window itself changes the native text
+  };
+
+  static int Index(Control control) { return static_cast<int>(control); }
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR subclass, DWORD_PTR data);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCommand(int id, int code);
+  bool CreateControls();
+
+  // Puts a box's bytes into its native control (or clears it, for a large off-screen text).
+  void PushContent(int index);
+  void ReplaceContent(int index, Text text);
+  void Raise(bool fromWindow, Control source, Event event);
+  void TidyIntegerBox(int index);
+
+  // Translates and dispatches one message; Tab moves the focus along kTabOrder.
+  void Dispatch(MSG& msg);
+  bool MoveFocus(bool backwards);
+  // Ends the process with exit code 0 when the window has gone (closed during a wait).
+  void EndIfGone();
+  [[noreturn]] void End();
+
+  HINSTANCE instance_;
+  HandlerLookup lookup_;
+  HWND hwnd_ = nullptr;
+  bool created_ = false;   // the window existed and has not been destroyed since
+  bool ending_ = false;    // EndProgram runs: no handler runs any more
+  HWND lastFocus_ = nullptr;
+  std::array<Slot, kControlCount> slots_;
+  OwnedFont font_;
+  OwnedIcon bigIcon_;
+  OwnedIcon smallIcon_;
+};
+
+}  // namespace zt::win32

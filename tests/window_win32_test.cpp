@@ -1,0 +1,322 @@
+// The real window, in-process under Wine (or on Windows): the control interface's exact
+// semantics, with recording handlers bound in place of the save handlers.
+#include "shell/win32/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace zt::win32 {
+namespace {
+
+// ---- Recording handlers ----------------------------------------------------------------------
+
+struct Record {
+  std::array<int, kControlCount> clicked{};
+  std::array<int, kControlCount> changed{};
+  int created = 0;
+  // Runs inside the clicked handler of a control, when set.
+  std::function<void(Window&, Control)> onClick;
+};
+Record g_record;
+
+template <Control C>
+void Clicked(Window& window) {
+  ++g_record.clicked[static_cast<int>(C)];
+  if (g_record.onClick) g_record.onClick(window, C);
+}
+template <Control C>
+void Changed(Window&) {
+  ++g_record.changed[static_cast<int>(C)];
+}
+void Created(Window&) { ++g_record.created; }
+
+template <int... I>
+constexpr std::array<Handler, kControlCount> ClickTable(std::integer_sequence<int, I...>) {
+  return {&Clicked<static_cast<Control>(I)>...};
+}
+template <int... I>
+constexpr std::array<Handler, kControlCount> ChangeTable(std::integer_sequence<int, I...>) {
+  return {&Changed<static_cast<Control>(I)>...};
+}
+constexpr auto kClickHandlers = ClickTable(std::make_integer_sequence<int, kControlCount>{});
+constexpr auto kChangeHandlers = ChangeTable(std::make_integer_sequence<int, kControlCount>{});
+
+// Every event of every control is bound, so that an event raised where none should be is seen.
+Handler RecordingLookup(bool fromWindow, Control source, Event event) {
+  if (fromWindow) return event == Event::kCreated ? &Created : nullptr;
+  const int i = static_cast<int>(source);
+  return event == Event::kClicked ? kClickHandlers[i] : kChangeHandlers[i];
+}
+
+Text Gbk(const char* utf8) { return platform::Utf8ToGbk(utf8); }
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_record = Record{};
+    window_ = std::make_unique<MainWindow>(GetModuleHandleW(nullptr), &RecordingLookup);
+    ASSERT_TRUE(window_->Create());
+    ASSERT_EQ(g_record.created, 1);
+    window_->Show();
+    window_->PumpEvents();
+    g_record = Record{};
+  }
+  void TearDown() override {
+    window_.reset();
+    // Leave no request to quit behind for the next test.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  int Clicks(Control c) const { return g_record.clicked[static_cast<int>(c)]; }
+  int Changes(Control c) const { return g_record.changed[static_cast<int>(c)]; }
+  HWND Hwnd(Control c) const { return window_->ControlWindow(c); }
+  std::wstring NativeText(Control c) const {
+    wchar_t buffer[512] = {};
+    GetWindowTextW(Hwnd(c), buffer, 512);
+    return buffer;
+  }
+
+  std::unique_ptr<MainWindow> window_;
+};
+
+// ---- Contents --------------------------------------------------------------------------------
+
+TEST_F(WindowTest, SetContentKeepsEveryByteAndRaisesOneEvent) {
+  const Control boxes[] = {Control::编辑框2, Control::编辑框7, Control::编辑框1, Control::编辑框4,
+                           Control::编辑框_显示结果, Control::编辑框6};
+  const Text texts[] = {
+      "12345\r\n",        // a line break in a single-line box
+      "a\nb\rc\r\n\r\n",  // bare LF and bare CR stay as they are
+      "",
+      Gbk("公司金钱"),
+      "\xC4" "0",         // a lead byte without its trail: the window keeps the bytes
+      "\xC4",
+  };
+  for (Control box : boxes) {
+    for (const Text& text : texts) {
+      const int before = Changes(box);
+      window_->SetContent(box, text);
+      EXPECT_EQ(window_->GetContent(box), text) << SpecOf(box).name;
+      EXPECT_EQ(Changes(box), before + 1) << SpecOf(box).name;
+      // The same text again is another change event.
+      window_->SetContent(box, text);
+      EXPECT_EQ(Changes(box), before + 2) << SpecOf(box).name;
+      window_->PumpEvents();
+      EXPECT_EQ(Changes(box), before + 2) << SpecOf(box).name << ": a late native notification";
+    }
+  }
+  window_->SetContent(Control::编辑框2, Gbk("一千五"));
+  EXPECT_EQ(NativeText(Control::编辑框2), L"一千五");
+}
+
+TEST_F(WindowTest, LargeOffScreenTextIsKeptWithoutTheNativeControl) {
+  const Text large(MainWindow::kOffScreenMirrorLimit + 1, 'x');
+  window_->SetContent(Control::编辑框1, large);
+  EXPECT_EQ(window_->GetContent(Control::编辑框1), large);
+  EXPECT_EQ(GetWindowTextLengthW(Hwnd(Control::编辑框1)), 0);
+  window_->SetContent(Control::编辑框1, "small");
+  EXPECT_EQ(NativeText(Control::编辑框1), L"small");
+  EXPECT_EQ(Changes(Control::编辑框1), 2);
+}
+
+TEST_F(WindowTest, AppendTextAddsAtTheEnd) {
+  for (Control box : {Control::编辑框_显示结果, Control::编辑框2}) {
+    window_->AppendText(box, "ab\r\n");
+    EXPECT_EQ(window_->GetContent(box), "ab\r\n");
+    window_->AppendText(box, Gbk("存档\r\n"));
+    EXPECT_EQ(window_->GetContent(box), Gbk("ab\r\n存档\r\n"));
+    EXPECT_EQ(Changes(box), 2);
+    window_->PumpEvents();
+    EXPECT_EQ(Changes(box), 2);
+  }
+  EXPECT_EQ(NativeText(Control::编辑框_显示结果), L"ab\r\n存档\r\n");
+}
+
+TEST_F(WindowTest, TypingIsReadBackFromTheControl) {
+  window_->SetContent(Control::编辑框4, "ab");
+  SendMessageW(Hwnd(Control::编辑框4), EM_SETSEL, 2, 2);
+  SendMessageW(Hwnd(Control::编辑框4), WM_CHAR, L'中', 0);
+  EXPECT_EQ(window_->GetContent(Control::编辑框4), Gbk("ab中"));
+  EXPECT_EQ(Changes(Control::编辑框4), 2);
+}
+
+// ---- Whole-number boxes ----------------------------------------------------------------------
+
+TEST_F(WindowTest, WholeNumberBoxTakesDigitsAndMinusFromTheKeyboard) {
+  for (wchar_t ch : std::wstring(L"1a2b3 -x.9中")) {
+    SendMessageW(Hwnd(Control::编辑框7), WM_CHAR, ch, 0);
+  }
+  EXPECT_EQ(window_->GetContent(Control::编辑框7), "123-9");
+  // Control characters pass: Backspace removes the last one.
+  SendMessageW(Hwnd(Control::编辑框7), WM_CHAR, VK_BACK, 0);
+  EXPECT_EQ(window_->GetContent(Control::编辑框7), "123-");
+  // Other boxes take anything.
+  SendMessageW(Hwnd(Control::编辑框4), WM_CHAR, L'a', 0);
+  EXPECT_EQ(window_->GetContent(Control::编辑框4), "a");
+}
+
+TEST_F(WindowTest, WholeNumberBoxTidiesWhenItLosesTheFocus) {
+  struct Case {
+    const char* text;
+    const char* tidied;
+  };
+  const Case cases[] = {
+      {"007", "7"}, {"0", ""}, {"-0", ""}, {"", ""}, {"-12", "-12"},
+      {"12345678901", "2147483647"}, {"12ab", "12"}, {"-", ""}, {"1500\r\n", "1500"},
+  };
+  for (Control box : {Control::编辑框7, Control::编辑框8}) {
+    const Control other = box == Control::编辑框7 ? Control::编辑框8 : Control::编辑框7;
+    for (const Case& c : cases) {
+      window_->SetContent(box, c.text);
+      SetFocus(Hwnd(box));
+      const int before = Changes(box);
+      SetFocus(Hwnd(other));
+      EXPECT_EQ(window_->GetContent(box), c.tidied) << c.text;
+      EXPECT_EQ(Changes(box), before + (std::string(c.text) != c.tidied ? 1 : 0)) << c.text;
+    }
+  }
+}
+
+TEST_F(WindowTest, TidyingKeepsTheCaretWhereTheSelectionBegan) {
+  window_->SetContent(Control::编辑框7, "0012");
+  SetFocus(Hwnd(Control::编辑框7));
+  SendMessageW(Hwnd(Control::编辑框7), EM_SETSEL, 1, 3);
+  SetFocus(Hwnd(Control::按钮1));
+  DWORD start = 99, end = 99;
+  SendMessageW(Hwnd(Control::编辑框7), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(window_->GetContent(Control::编辑框7), "12");
+  EXPECT_EQ(start, 1u);
+  EXPECT_EQ(end, 1u);
+}
+
+// ---- Check boxes and buttons -----------------------------------------------------------------
+
+TEST_F(WindowTest, DisabledSlotBoxTakesNoClick) {
+  SendMessageW(Hwnd(Control::选择框1), BM_CLICK, 0, 0);
+  window_->PumpEvents();
+  EXPECT_FALSE(window_->IsChecked(Control::选择框1));
+  EXPECT_EQ(Clicks(Control::选择框1), 0);
+}
+
+TEST_F(WindowTest, ClickFlipsTheBoxThenRaisesClicked) {
+  std::vector<bool> seen;
+  g_record.onClick = [&](Window& w, Control c) { seen.push_back(w.IsChecked(c)); };
+  window_->SetDisabled(Control::选择框1, false);
+  SendMessageW(Hwnd(Control::选择框1), BM_CLICK, 0, 0);
+  SendMessageW(Hwnd(Control::选择框1), BM_CLICK, 0, 0);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  EXPECT_EQ(Clicks(Control::选择框1), 2);
+}
+
+TEST_F(WindowTest, SetCheckedSetCaptionAndSetDisabledRaiseNothing) {
+  window_->SetDisabled(Control::选择框2, false);
+  SendMessageW(Hwnd(Control::选择框2), BM_CLICK, 0, 0);
+  ASSERT_TRUE(window_->IsChecked(Control::选择框2));
+  const int clicks = Clicks(Control::选择框2);
+  window_->SetChecked(Control::选择框2, false);
+  EXPECT_FALSE(window_->IsChecked(Control::选择框2));
+  window_->SetChecked(Control::选择框2, true);
+  EXPECT_TRUE(window_->IsChecked(Control::选择框2));
+  window_->SetCaption(Control::选择框2, Gbk("存档A\r\n"));
+  EXPECT_EQ(window_->GetCaption(Control::选择框2), Gbk("存档A\r\n"));
+  window_->SetDisabled(Control::选择框2, true);
+  EXPECT_FALSE(IsWindowEnabled(Hwnd(Control::选择框2)));
+  window_->PumpEvents();
+  EXPECT_EQ(Clicks(Control::选择框2), clicks);
+  for (Control c : {Control::选择框1, Control::选择框2, Control::选择框3, Control::选择框4}) {
+    EXPECT_EQ(Changes(c), 0);
+  }
+}
+
+TEST_F(WindowTest, CaptionsStartAsTheTableHasThem) {
+  EXPECT_EQ(window_->GetCaption(Control::选择框4), Gbk("没有该存档"));
+  EXPECT_EQ(window_->GetCaption(Control::按钮2), Gbk("修改金钱和点数"));
+}
+
+// ---- Waiting ---------------------------------------------------------------------------------
+
+TEST_F(WindowTest, PumpEventsRunsPendingHandlersAndLeavesTheQuitRequest) {
+  window_->PumpEvents();  // an empty queue returns at once
+  PostMessageW(Hwnd(Control::按钮1), BM_CLICK, 0, 0);
+  PostQuitMessage(7);
+  window_->PumpEvents();
+  EXPECT_EQ(Clicks(Control::按钮1), 1);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST_F(WindowTest, DelayWithEventsOfNothingReturnsAtOnceHandlingNothing) {
+  PostMessageW(Hwnd(Control::按钮1), BM_CLICK, 0, 0);
+  window_->DelayWithEvents(0);
+  window_->DelayWithEvents(-1000);
+  EXPECT_EQ(Clicks(Control::按钮1), 0);
+  window_->PumpEvents();
+  EXPECT_EQ(Clicks(Control::按钮1), 1);
+}
+
+TEST_F(WindowTest, DelayWithEventsHandlesEventsAndNeverReturnsEarly) {
+  PostMessageW(Hwnd(Control::按钮1), BM_CLICK, 0, 0);
+  const auto start = std::chrono::steady_clock::now();
+  window_->DelayWithEvents(150);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GT(waited, std::chrono::milliseconds(150));
+  EXPECT_EQ(Clicks(Control::按钮1), 1);
+}
+
+TEST_F(WindowTest, TabMovesTheFocusAlongTheVisibleControls) {
+  // The slot boxes are disabled at start: from 按钮1 the keyboard goes to the two new-value boxes,
+  // 按钮2, and round again to 按钮1.
+  SetFocus(Hwnd(Control::按钮1));
+  const Control expected[] = {Control::编辑框7, Control::编辑框8, Control::按钮2, Control::按钮1};
+  for (Control c : expected) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+    window_->PumpEvents();
+    EXPECT_EQ(GetFocus(), Hwnd(c)) << SpecOf(c).name;
+  }
+}
+
+// ---- The end of the program ------------------------------------------------------------------
+
+using WindowDeathTest = WindowTest;
+
+TEST_F(WindowDeathTest, WindowClosedDuringAWaitEndsTheProgramThere) {
+  EXPECT_EXIT(
+      {
+        g_record.onClick = [](Window& w, Control) {
+          w.DelayWithEvents(5000);
+          std::_Exit(3);  // the handler must not get here
+        };
+        PostMessageW(Hwnd(Control::按钮1), BM_CLICK, 0, 0);
+        PostMessageW(window_->hwnd(), WM_CLOSE, 0, 0);
+        window_->PumpEvents();
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(WindowDeathTest, EndProgramEndsWithCodeZero) {
+  EXPECT_EXIT(
+      {
+        g_record.onClick = [](Window& w, Control) {
+          w.EndProgram();
+        };
+        SendMessageW(Hwnd(Control::按钮1), BM_CLICK, 0, 0);
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace zt::win32
