@@ -569,9 +569,13 @@ TEST_F(HandlersTest, AFailedWriteSaysSoAndKeepsTheFile) {
         testing::MakeReadOnly(tree().SlotFile("slot"), true);
         break;
       case Way::kHeldOpen:
+#ifdef _WIN32
         held.emplace(tree().SlotFile("slot"));
-        if (!held->IsHeld()) continue;  // no sharing modes here
+        ASSERT_TRUE(held->IsHeld());
         break;
+#else
+        continue;  // no sharing modes on this system
+#endif
       case Way::kFolderDeleted:
         fs::remove_all(tree().SlotFile("slot").parent_path());
         break;
