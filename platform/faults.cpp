@@ -40,14 +40,6 @@ bool ShouldFail(Step step, IoError* error) {
 
 namespace zt::platform {
 
-Text Utf8ToGbk(std::string_view utf8) {
-  return WideToMultiByte(kCodePageGbk, MultiByteToWide(kCodePageUtf8, utf8));
-}
-
-std::string GbkToUtf8(std::string_view gbk) {
-  return WideToMultiByte(kCodePageUtf8, MultiByteToWide(kCodePageGbk, gbk));
-}
-
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();

@@ -35,10 +35,11 @@ std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes);
 // a lone surrogate becomes U+FFFD in UTF-8.
 std::string WideToMultiByte(unsigned codePage, std::u16string_view wide);
 
-// Source files are UTF-8; the program's fixed texts become code page 936 Texts through this.
-// Utf8ToGbk("信息：") is the title of every message box.
+// UTF-8 to code page 936 through UTF-16, as the two calls above would give it (the POSIX build
+// skips the UTF-16 buffer). The save file codec, and the program's fixed texts: source files are
+// UTF-8, and Utf8ToGbk("信息：") is the title of every message box.
 Text Utf8ToGbk(std::string_view utf8);
-// A code page 936 Text as UTF-8 (for test output and for the POSIX file system).
+// Code page 936 to UTF-8 through UTF-16, likewise.
 std::string GbkToUtf8(std::string_view gbk);
 
 // ---- Files -------------------------------------------------------------------------------------

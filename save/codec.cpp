@@ -72,14 +72,13 @@ Text DecodeSaveText(const Bytes& data) {
   // else decodes to it, so cutting before converting gives what cutting after would.
   bytes = bytes.substr(0, bytes.find('\0'));
   if (bytes.empty()) return {};
-  return pf::WideToMultiByte(pf::kCodePageGbk, pf::MultiByteToWide(pf::kCodePageUtf8, bytes));
+  return pf::Utf8ToGbk(bytes);
 }
 
 Bytes EncodeSaveText(const Text& text, bool byteOrderMark) {
-  Bytes out = byteOrderMark ? Bytes(kUtf8ByteOrderMark) : Bytes();
-  if (text.empty()) return out;
-  out += pf::WideToMultiByte(pf::kCodePageUtf8, pf::MultiByteToWide(pf::kCodePageGbk, text));
-  return out;
+  Bytes utf8 = pf::GbkToUtf8(text);
+  if (byteOrderMark) utf8.insert(0, kUtf8ByteOrderMark);
+  return utf8;
 }
 
 Text TextBetween(const Text& text, const Text& leftMarker, const Text& rightMarker,

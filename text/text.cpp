@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace zt {
 namespace {
@@ -18,22 +19,11 @@ std::size_t StartIndex(std::optional<Int> start) {
   return static_cast<std::size_t>(*start - 1);
 }
 
-// The index of the first byte of 0x80 or above in [from, to), or `to`. Eight bytes at a time:
-// save texts are mostly ASCII, and this scan is what keeps stepping by characters cheap.
-std::size_t NextHighByte(const unsigned char* p, std::size_t from, std::size_t to) {
-  std::size_t i = from;
-  while (i + 8 <= to) {
-    std::uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    if (word & 0x8080808080808080ull) break;
-    i += 8;
-  }
-  while (i < to && !IsLead(p[i])) ++i;
-  return i;
-}
-
 // Tells whether positions in a text are character boundaries, for positions asked in increasing
-// order. It walks forward from a boundary and never goes back, so a whole search costs one pass.
+// order. A byte below 0x80 always ends a character (it is one, or it is a trail byte), so the
+// byte after it starts one; from there, a run of bytes of 0x80 or above pairs up. Each question
+// looks back only over the run of such bytes before the position, and never behind the last
+// known boundary, so a whole search costs at most one pass over the text.
 class Boundaries {
  public:
   Boundaries(std::string_view text, std::size_t start)
@@ -46,32 +36,36 @@ class Boundaries {
   // True when a character starts at `pos` (pos >= every position asked before). A lead byte that
   // is the last byte of the text starts a character of its own.
   bool IsBoundary(std::size_t pos) {
-    while (at_ < pos) {
-      std::size_t high = NextHighByte(p_, at_, pos);
-      if (high >= pos) return true;  // only single-byte characters up to pos
-      at_ = high + 2;                // over the lead byte and its trail byte
-    }
-    return at_ == pos;
+    std::size_t k = pos;
+    while (k > at_ && IsLead(p_[k - 1])) --k;  // k is a boundary: at_, or just after a low byte
+    const bool boundary = (pos - k) % 2 == 0;
+    at_ = boundary ? pos : pos + 1;  // a trail byte at pos: the next character starts after it
+    return boundary;
   }
 
  private:
   const unsigned char* p_;
-  std::size_t at_;
+  std::size_t at_;  // a known character start, at or before the next position asked
 };
 
 // Exact matches of `search` in `text` at character boundaries, from byte `from` on; npos when none.
-// Candidates come from memmem-like scanning, then the boundary walk rejects those that would start
-// on a trail byte.
+// Candidates come from a fast byte search (Boyer-Moore-Horspool for the markers and keys, which
+// skips most of a large save), then the boundary walk rejects those that would start on a trail
+// byte.
 class ExactMatcher {
  public:
   ExactMatcher(std::string_view text, std::string_view search, std::size_t start)
-      : text_(text), search_(search), bounds_(text, start) {}
+      : text_(text), search_(search), bounds_(text, start) {
+#ifndef __GLIBC__
+    if (search.size() >= 4) skip_.emplace(search.begin(), search.end());
+#endif
+  }
 
   // The first match at or after `from`, which the walk takes as the start of a character.
   std::size_t Next(std::size_t from) {
     bounds_.RestartAt(from);
     while (from + search_.size() <= text_.size()) {
-      std::size_t hit = text_.find(search_, from);
+      const std::size_t hit = Find(from);
       if (hit == std::string_view::npos) return hit;
       if (bounds_.IsBoundary(hit)) return hit;
       from = hit + 1;
@@ -80,9 +74,22 @@ class ExactMatcher {
   }
 
  private:
+  std::size_t Find(std::size_t from) const {
+#ifdef __GLIBC__
+    // glibc's memmem is the fastest byte search at hand.
+    const void* hit = memmem(text_.data() + from, text_.size() - from, search_.data(), search_.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : std::string_view::npos;
+#else
+    if (!skip_) return text_.find(search_, from);
+    auto it = std::search(text_.begin() + static_cast<std::ptrdiff_t>(from), text_.end(), *skip_);
+    return it == text_.end() ? std::string_view::npos : static_cast<std::size_t>(it - text_.begin());
+#endif
+  }
+
   std::string_view text_;
   std::string_view search_;
   Boundaries bounds_;
+  std::optional<std::boyer_moore_horspool_searcher<std::string_view::const_iterator>> skip_;
 };
 
 bool EqualsFolded(const unsigned char* a, std::string_view b) {

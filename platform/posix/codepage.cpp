@@ -9,6 +9,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 
 #include "platform/platform.h"
@@ -54,19 +55,143 @@ const GbkTables& Tables() {
 
 bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
-std::u16string DecodeUtf8(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
+// Where converted text goes: a run of ASCII bytes, or one UTF-16 unit at a time. Decoding writes
+// into a sink, so the same decoder fills a UTF-16 buffer (what the Windows API gives) or goes
+// straight on to the other code page without the UTF-16 buffer in between, with equal results.
+template <typename Unit>
+class Buffer {
+ public:
+  explicit Buffer(std::size_t capacity) : buf_(capacity, Unit{}) {}
+  void Ascii(const unsigned char* p, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) buf_[o_ + k] = static_cast<Unit>(p[k]);
+    o_ += n;
+  }
+  void Put(Unit u) { buf_[o_++] = u; }
+  std::basic_string<Unit> Take() {
+    buf_.resize(o_);
+    return std::move(buf_);
+  }
+
+ private:
+  std::basic_string<Unit> buf_;
+  std::size_t o_ = 0;
+};
+
+// UTF-16 units into code page 936 bytes.
+class GbkSink {
+ public:
+  explicit GbkSink(std::size_t capacity) : out_(capacity), t_(Tables()) {}
+  void Ascii(const unsigned char* p, std::size_t n) { out_.Ascii(p, n); }
+  void Unit(char16_t unit) {
+    if (unit < 0x80) {
+      out_.Put(static_cast<char>(unit));
+    } else if (unit == u'\u20AC') {
+      out_.Put('\x80');
+    } else if (unit == u'\uF8F5') {
+      out_.Put('\xFF');
+    } else if (std::uint16_t two = t_.fromWide[unit]; two != 0) {
+      out_.Put(static_cast<char>(two >> 8));
+      out_.Put(static_cast<char>(two & 0xFF));
+    } else {
+      out_.Put('?');
+    }
+  }
+  std::string Take() { return out_.Take(); }
+
+ private:
+  Buffer<char> out_;
+  const GbkTables& t_;
+};
+
+// UTF-16 units into UTF-8 bytes; a surrogate pair becomes one four-byte sequence.
+class Utf8Sink {
+ public:
+  explicit Utf8Sink(std::size_t capacity) : out_(capacity) {}
+  void Ascii(const unsigned char* p, std::size_t n) { Flush(), out_.Ascii(p, n); }
+  void Unit(char16_t unit) {
+    if (high_ != 0) {
+      if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        Code(0x10000 + ((static_cast<std::uint32_t>(high_) - 0xD800) << 10) + (unit - 0xDC00u));
+        high_ = 0;
+        return;
+      }
+      Flush();
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      high_ = unit;
+    } else {
+      Code(unit >= 0xDC00 && unit <= 0xDFFF ? kReplacement : unit);
+    }
+  }
+  std::string Take() {
+    Flush();
+    return out_.Take();
+  }
+
+ private:
+  void Flush() {
+    if (high_ != 0) Code(kReplacement);  // a lone high surrogate
+    high_ = 0;
+  }
+  void Code(std::uint32_t cp) {
+    if (cp < 0x80) {
+      out_.Put(static_cast<char>(cp));
+      return;
+    }
+    if (cp < 0x800) {
+      out_.Put(static_cast<char>(0xC0 | cp >> 6));
+    } else if (cp < 0x10000) {
+      out_.Put(static_cast<char>(0xE0 | cp >> 12));
+      out_.Put(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+    } else {
+      out_.Put(static_cast<char>(0xF0 | cp >> 18));
+      out_.Put(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
+      out_.Put(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+    }
+    out_.Put(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+
+  Buffer<char> out_;
+  char16_t high_ = 0;
+};
+
+// UTF-16 units kept as they are.
+class WideSink {
+ public:
+  explicit WideSink(std::size_t capacity) : out_(capacity) {}
+  void Ascii(const unsigned char* p, std::size_t n) { out_.Ascii(p, n); }
+  void Unit(char16_t unit) { out_.Put(unit); }
+  std::u16string Take() { return out_.Take(); }
+
+ private:
+  Buffer<char16_t> out_;
+};
+
+// The length of the ASCII run at p[i..n), eight bytes at a time.
+std::size_t AsciiRun(const unsigned char* p, std::size_t i, std::size_t n) {
+  std::size_t j = i;
+  while (j + 8 <= n) {
+    std::uint64_t word;
+    std::memcpy(&word, p + j, 8);
+    if (word & 0x8080808080808080ull) break;
+    j += 8;
+  }
+  while (j < n && p[j] < 0x80) ++j;
+  return j - i;
+}
+
+template <typename Sink>
+void DecodeUtf8(std::string_view bytes, Sink& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   std::size_t i = 0;
   while (i < n) {
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
+    if (std::size_t run = AsciiRun(p, i, n); run > 0) {
+      out.Ascii(p + i, run);
+      i += run;
       continue;
     }
+    const unsigned char b = p[i];
     int extra;
     unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
     std::uint32_t cp;
@@ -81,17 +206,17 @@ std::u16string DecodeUtf8(std::string_view bytes) {
       if (b == 0xF0) lo = 0x90;
       if (b == 0xF4) hi = 0x8F;
     } else {
-      out.push_back(kReplacement);  // C0, C1, F5-FF, or a stray continuation byte
+      out.Unit(kReplacement);  // C0, C1, F5-FF, or a stray continuation byte
       ++i;
       continue;
     }
     if (i + 1 >= n || !IsContinuation(p[i + 1])) {
-      out.push_back(kReplacement);
+      out.Unit(kReplacement);
       ++i;
       continue;
     }
     if (p[i + 1] < lo || p[i + 1] > hi) {
-      out.push_back(kReplacement);  // lead and its out-of-range second byte: one sequence
+      out.Unit(kReplacement);  // lead and its out-of-range second byte: one sequence
       i += 2;
       continue;
     }
@@ -101,108 +226,84 @@ std::u16string DecodeUtf8(std::string_view bytes) {
       cp = cp << 6 | (p[j] & 0x3F);
       ++j, ++taken;
     }
-    if (taken < extra) {
-      out.push_back(kReplacement);  // truncated sequence: one U+FFFD for what was there
-      i = j;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
     i = j;
-  }
-  return out;
-}
-
-std::string EncodeUtf8(std::u16string_view wide) {
-  std::string out;
-  out.reserve(wide.size());
-  const std::size_t n = wide.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint32_t cp = wide[i];
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-      continue;
-    }
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = kReplacement;  // a lone surrogate
-    }
-    if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | cp >> 6));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | cp >> 12));
-      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+    if (taken < extra) {
+      out.Unit(kReplacement);  // truncated sequence: one U+FFFD for what was there
+    } else if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.Unit(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.Unit(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
     } else {
-      out.push_back(static_cast<char>(0xF0 | cp >> 18));
-      out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+      out.Unit(static_cast<char16_t>(cp));
     }
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
-  return out;
 }
 
-std::u16string DecodeGbk(std::string_view bytes) {
+template <typename Sink>
+void DecodeGbk(std::string_view bytes, Sink& out) {
   const GbkTables& t = Tables();
-  std::u16string out;
-  out.reserve(bytes.size());
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      out.push_back(b);
-    } else if (b == 0x80) {
-      out.push_back(u'\u20AC');
+  std::size_t i = 0;
+  while (i < n) {
+    if (std::size_t run = AsciiRun(p, i, n); run > 0) {
+      out.Ascii(p + i, run);
+      i += run;
+      continue;
+    }
+    const unsigned char b = p[i++];
+    if (b == 0x80) {
+      out.Unit(u'\u20AC');
     } else if (b == 0xFF) {
-      out.push_back(u'\uF8F5');
-    } else if (i + 1 >= n) {
-      out.push_back(u'?');  // a lead byte at the end
+      out.Unit(u'\uF8F5');
+    } else if (i >= n) {
+      out.Unit(u'?');  // a lead byte at the end
     } else {
-      const unsigned char trail = p[++i];  // taken with the lead byte, mapped or not
+      const unsigned char trail = p[i++];  // taken with the lead byte, mapped or not
       char16_t unit = (trail >= 0x40 && trail <= 0xFE) ? t.toWide[b - 0x81][trail - 0x40] : 0;
-      out.push_back(unit ? unit : u'?');
+      out.Unit(unit ? unit : u'?');
     }
   }
-  return out;
 }
 
-std::string EncodeGbk(std::u16string_view wide) {
-  const GbkTables& t = Tables();
-  std::string out;
-  out.reserve(wide.size() * 2);
-  for (char16_t unit : wide) {
-    if (unit < 0x80) {
-      out.push_back(static_cast<char>(unit));
-    } else if (unit == u'\u20AC') {
-      out.push_back('\x80');
-    } else if (unit == u'\uF8F5') {
-      out.push_back('\xFF');
-    } else if (std::uint16_t two = t.fromWide[unit]; two != 0) {
-      out.push_back(static_cast<char>(two >> 8));
-      out.push_back(static_cast<char>(two & 0xFF));
-    } else {
-      out.push_back('?');
-    }
-  }
-  return out;
+template <typename Sink>
+void FromWide(std::u16string_view wide, Sink& out) {
+  for (char16_t unit : wide) out.Unit(unit);
 }
 
 }  // namespace
 
 std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes) {
-  return codePage == kCodePageGbk ? DecodeGbk(bytes) : DecodeUtf8(bytes);
+  WideSink out(bytes.size());
+  if (codePage == kCodePageGbk) {
+    DecodeGbk(bytes, out);
+  } else {
+    DecodeUtf8(bytes, out);
+  }
+  return out.Take();
 }
 
 std::string WideToMultiByte(unsigned codePage, std::u16string_view wide) {
-  return codePage == kCodePageGbk ? EncodeGbk(wide) : EncodeUtf8(wide);
+  if (codePage == kCodePageGbk) {
+    GbkSink out(wide.size() * 2);
+    FromWide(wide, out);
+    return out.Take();
+  }
+  Utf8Sink out(wide.size() * 3);
+  FromWide(wide, out);
+  return out.Take();
+}
+
+Text Utf8ToGbk(std::string_view utf8) {
+  GbkSink out(utf8.size() * 2);  // at most two bytes a unit, and a unit per byte
+  DecodeUtf8(utf8, out);
+  return out.Take();
+}
+
+std::string GbkToUtf8(std::string_view gbk) {
+  Utf8Sink out(gbk.size() * 3);  // a byte gives at most three (0x80 -> E2 82 AC)
+  DecodeGbk(gbk, out);
+  return out.Take();
 }
 
 }  // namespace zt::platform

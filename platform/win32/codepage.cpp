@@ -30,4 +30,12 @@ std::string WideToMultiByte(unsigned codePage, std::u16string_view wide) {
   return out;
 }
 
+Text Utf8ToGbk(std::string_view utf8) {
+  return WideToMultiByte(kCodePageGbk, MultiByteToWide(kCodePageUtf8, utf8));
+}
+
+std::string GbkToUtf8(std::string_view gbk) {
+  return WideToMultiByte(kCodePageUtf8, MultiByteToWide(kCodePageGbk, gbk));
+}
+
 }  // namespace zt::platform
