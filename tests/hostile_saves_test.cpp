@@ -1,0 +1,324 @@
+// Saves that are not what the game writes: empty, binary, huge, cut off, mixed up. Each one is
+// listed, loaded and written through the handlers in the headless window, and the file on disk
+// afterwards is either byte for byte what it was, or changed exactly as the field replacement
+// says, with the one message that tells the player which.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "save/codec.h"
+#include "save/handlers.h"
+#include "shell/headless/headless_window.h"
+#include "tests/save_tree.h"
+
+namespace zt {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using platform::Utf8ToGbk;
+using testing::SaveText;
+using testing::SaveTree;
+
+const Text kSlot = "A";
+constexpr std::size_t kMiB = 1024 * 1024;
+
+enum class Outcome { kChanged, kNothingLoaded, kCannotKeep };
+
+Text MessageOf(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kChanged:
+      return Utf8ToGbk("您的游戏已经修改！");
+    case Outcome::kNothingLoaded:
+      return Utf8ToGbk("没有读取到存档内容，无法修改！");
+    case Outcome::kCannotKeep:
+      return Utf8ToGbk("存档含有无法保留的字符，为保护存档未作修改！");
+  }
+  return {};
+}
+
+// Equality of two large byte strings, reported as the first offset where they part (gtest would
+// print both whole).
+::testing::AssertionResult SameBytes(const Bytes& got, const Bytes& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  auto around = [at](const Bytes& b) {
+    const std::size_t from = at < 16 ? 0 : at - 16;
+    return ::testing::PrintToString(b.substr(from, 48));
+  };
+  return ::testing::AssertionFailure()
+         << "sizes " << got.size() << " and " << want.size() << ", first difference at byte " << at
+         << ": got " << around(got) << ", want " << around(want);
+}
+
+// What a player sees and what the disk holds after one load and one press.
+struct Result {
+  Text loaded, money, points;
+  std::vector<Text> messages;
+  Bytes after;
+  std::vector<std::string> slotFolder;  // the names in the slot folder afterwards
+};
+
+// 查找公司名, a tick of the one slot, the new values typed, 修改金钱和点数.
+Result LoadAndWrite(SaveTree& tree, const Bytes& file, const Text& money = "2000",
+                    const Text& points = "35") {
+  tree.WriteSlotFile(kSlot, file);
+  HeadlessWindow w;
+  w.Click(Control::按钮1);
+  EXPECT_EQ(w.GetCaption(Control::选择框1), kSlot);
+  w.Click(Control::选择框1);
+  Result r;
+  r.loaded = w.GetContent(Control::编辑框1);
+  r.money = w.GetContent(Control::编辑框2);
+  r.points = w.GetContent(Control::编辑框3);
+  w.Type(Control::编辑框7, money);
+  w.Type(Control::编辑框8, points);
+  w.Click(Control::按钮2);
+  r.messages = w.Messages();
+  r.after = tree.ReadSlotFile(kSlot);
+  r.slotFolder = testing::Listing(tree.SlotFile(kSlot).parent_path());
+  return r;
+}
+
+struct Case {
+  const char* name;
+  std::function<Bytes()> file;
+  Text money;   // what the money box shows after loading
+  Text points;  // what the points box shows
+  Outcome outcome;
+  // The file afterwards, made from the file before; empty: byte for byte as it was.
+  std::function<Bytes(Bytes)> written = {};
+};
+
+void RunCase(SaveTree& tree, const Case& c) {
+  SCOPED_TRACE(c.name);
+  const Bytes before = c.file();
+  const Result r = LoadAndWrite(tree, before);
+  EXPECT_EQ(r.money, c.money);
+  EXPECT_EQ(r.points, c.points);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0], MessageOf(c.outcome));
+  EXPECT_TRUE(SameBytes(r.after, c.written ? c.written(before) : before));
+  // No temporary file is left beside the save.
+  EXPECT_EQ(r.slotFolder, std::vector<std::string>{"ini.txt"});
+}
+
+// `b` with the first `from` replaced by `to`.
+Bytes ReplaceFirst(Bytes b, const std::string& from, const std::string& to) {
+  const std::size_t at = b.find(from);
+  EXPECT_NE(at, Bytes::npos) << from;
+  if (at != Bytes::npos) b.replace(at, from.size(), to);
+  return b;
+}
+
+// The two fields of SaveText("1500", "12") as SaveText("2000", "35") has them.
+Bytes Patched(Bytes b) {
+  return ReplaceFirst(ReplaceFirst(std::move(b), "cashAmount=1500", "cashAmount=2000"),
+                      "ability_point=12", "ability_point=35");
+}
+
+// A save of at least `size` bytes: lines of ASCII and Chinese text without any marker, then the
+// two fields at the end.
+Bytes FieldsAtTheEnd(std::size_t size, const std::string& money, const std::string& points) {
+  const std::string line = "note=\xE6\x98\x9F\xE6\xB2\xB3\xE6\x96\xB0\xE5\x9E\x8B abcdefghij 0123456789\r\n";
+  Bytes out;
+  out.reserve(size + line.size() + 256);
+  while (out.size() < size) out += line;
+  return out + SaveText(money, points);
+}
+
+// One line of `size` bytes with no line break; the fields stand in its middle.
+Bytes OneLine(std::size_t size, const std::string& money, const std::string& points) {
+  const std::string middle = "cashAmount=" + money + "cash_increase_during_quarter=220;ability_point=" +
+                             points + "EX=15;";
+  const std::size_t half = (size - middle.size()) / 2;
+  return std::string(half, 'x') + middle + std::string(size - middle.size() - half, 'y');
+}
+
+const std::string kRepeatedKey = [] {
+  std::string s;
+  for (int i = 0; i < 100000; ++i) s += "cashAmount=";
+  return s;
+}();
+
+// ---- Small hostile saves: natively and under Wine ----------------------------------------------
+
+class HostileSaves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = SaveTree::Refusal()) GTEST_SKIP() << *why;
+    tree_.emplace();
+  }
+  SaveTree& tree() { return *tree_; }
+  std::optional<SaveTree> tree_;
+};
+
+TEST_F(HostileSaves, AreLeftAloneOrChangedOnlyInTheirFields) {
+  const Text money = "1500\r\n", points = "12\r\n";
+  const Case cases[] = {
+      {"empty file", [] { return ""s; }, "", "", Outcome::kNothingLoaded},
+      {"byte-order mark and nothing else", [] { return "\xEF\xBB\xBF"s; }, "", "",
+       Outcome::kNothingLoaded},
+      {"a zero byte first", [] { return "\0"s + SaveText("1500", "12"); }, "", "",
+       Outcome::kNothingLoaded},
+      {"a zero byte before the fields", [] { return "[Company]\r\n\0"s + SaveText("1500", "12"); },
+       "", "", Outcome::kCannotKeep},
+      {"a zero byte after the fields", [] { return SaveText("1500", "12") + "\0tail"s; }, money,
+       points, Outcome::kCannotKeep},
+      {"invalid UTF-8 inside the money", [] { return SaveText("15\xFF" "00", "12"); },
+       "15?00\r\n", points, Outcome::kCannotKeep},
+      {"a character code page 936 cannot write (an emoji)",
+       [] { return SaveText("1500", "12") + "name=\xF0\x9F\x98\x80\r\n"; }, money, points,
+       Outcome::kCannotKeep},
+      {"binary garbage",
+       [] {
+         Bytes b;
+         std::uint32_t x = 2463534242u;  // xorshift: the same bytes on every run
+         for (int i = 0; i < 65536; ++i) {
+           x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+           b += static_cast<char>(x >> 24);
+         }
+         return b;
+       },
+       "", "", Outcome::kCannotKeep},
+      {"binary garbage without a zero byte, around real fields",
+       [] {
+         Bytes b;
+         for (int i = 0; i < 4096; ++i) b += static_cast<char>(0x80 + (i * 37) % 0x80);
+         return b + SaveText("1500", "12") + b;
+       },
+       money, points, Outcome::kCannotKeep},
+      {"the money key 100,000 times and no end marker", [] { return kRepeatedKey; }, "", "",
+       Outcome::kChanged},
+      {"the money key 100,000 times, then a field",
+       [] { return kRepeatedKey + "1500\r\ncash_increase_during_quarter=1\r\n"; },
+       Text(kRepeatedKey.substr(11)) + "1500\r\n", "", Outcome::kChanged,
+       // The field is everything between the first key and the end marker: one replacement.
+       [](Bytes) { return "cashAmount=2000\r\ncash_increase_during_quarter=1\r\n"s; }},
+      {"byte-order mark kept", [] { return "\xEF\xBB\xBF"s + SaveText("1500", "12"); }, money,
+       points, Outcome::kChanged, Patched},
+      {"line feeds only: each replacement ends in CR LF",
+       [] { return SaveText("1500", "12", "\n"); }, "1500\n", "12\n", Outcome::kChanged,
+       [](Bytes b) {
+         b = ReplaceFirst(b, "cashAmount=1500\n", "cashAmount=2000\r\n");
+         return ReplaceFirst(b, "ability_point=12\n", "ability_point=35\r\n");
+       }},
+  };
+  for (const Case& c : cases) RunCase(tree(), c);
+}
+
+// A Chinese character whose second byte in code page 936 is an ASCII letter can stand right
+// before the rest of a marker; the search steps over the whole character, so no field is seen
+// there, and the real field after it is the one replaced.
+TEST_F(HostileSaves, AMarkerThatWouldBeginOnATrailByteIsNotOne) {
+  // 乧 is 81 63 ("c") in code page 936, 乤 is 81 61 ("a"), 丒 is 81 45 ("E").
+  const Bytes before = "\xE4\xB9\xA7" "ashAmount=7\r\ncash_increase_during_quarter\r\n"
+                       "\xE4\xB9\xA4" "bility_point=1\r\nEX=15\r\n" + SaveText("1500", "12") +
+                       "\xE4\xB8\x92" "X=15\r\n";
+  const Result r = LoadAndWrite(tree(), before);
+  EXPECT_EQ(r.money, "1500\r\n");
+  EXPECT_EQ(r.points, "12\r\n");
+  EXPECT_TRUE(SameBytes(r.after, Patched(before)));
+}
+
+// Markers are matched in their exact letter case: a key in any other case is no field, and the
+// save is written back as it was; a right-case field after it is found and replaced alone.
+TEST_F(HostileSaves, MarkersInEveryOtherLetterCaseAreNotFields) {
+  const std::string markers[] = {"cashAmount=", "cash_increase_during_quarter", "ability_point=",
+                                 "EX=15"};
+  // Each marker all small, all capitals, and with each one of its letters flipped.
+  auto variants = [](const std::string& m) {
+    std::vector<std::string> out;
+    std::string lower = m, upper = m;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    out.push_back(lower);
+    out.push_back(upper);
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      if (!std::isalpha(static_cast<unsigned char>(m[i]))) continue;
+      std::string v = m;
+      v[i] = static_cast<char>(std::islower(static_cast<unsigned char>(v[i]))
+                                   ? std::toupper(static_cast<unsigned char>(v[i]))
+                                   : std::tolower(static_cast<unsigned char>(v[i])));
+      out.push_back(v);
+    }
+    std::erase(out, m);  // "EX=15" has no small letters to make capital
+    return out;
+  };
+  const Bytes save = SaveText("1500", "12");
+  int tried = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    for (const std::string& variant : variants(markers[k])) {
+      SCOPED_TRACE(variant);
+      Bytes wrong = save;
+      wrong.replace(wrong.find(markers[k]), markers[k].size(), variant);
+      const bool moneyMarker = k < 2;
+      const Result r = LoadAndWrite(tree(), wrong);
+      EXPECT_EQ(r.money, moneyMarker ? "" : "1500\r\n");
+      EXPECT_EQ(r.points, moneyMarker ? "12\r\n" : "");
+      const Bytes want = moneyMarker ? ReplaceFirst(wrong, "ability_point=12", "ability_point=35")
+                                     : ReplaceFirst(wrong, "cashAmount=1500", "cashAmount=2000");
+      EXPECT_TRUE(SameBytes(r.after, want));
+      ++tried;
+    }
+  }
+  EXPECT_GT(tried, 50);
+
+  // The wrong-case fields come first; the real ones after them are found and replaced alone.
+  Bytes both = "CASHAMOUNT=1500\r\ncash_increase_during_quarter\r\nAbility_point=12\r\nEX=15\r\n" +
+               save;
+  const Result r = LoadAndWrite(tree(), both);
+  EXPECT_EQ(r.money, "1500\r\n");
+  Bytes want = "CASHAMOUNT=1500\r\ncash_increase_during_quarter\r\nAbility_point=12\r\nEX=15\r\n" +
+               SaveText("2000", "35");
+  EXPECT_TRUE(SameBytes(r.after, want));
+}
+
+// Every byte of 0x80 or above as the last byte of a save: a cut-off UTF-8 sequence or a stray
+// byte. The fields still show; the save is not rewritten, because the last byte would not survive.
+TEST_F(HostileSaves, EveryHighByteAtTheEndIsRefusedAndKept) {
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    SCOPED_TRACE(b);
+    const Bytes before = SaveText("1500", "12") + static_cast<char>(b);
+    const Result r = LoadAndWrite(tree(), before);
+    EXPECT_EQ(r.money, "1500\r\n");
+    EXPECT_EQ(r.points, "12\r\n");
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], MessageOf(Outcome::kCannotKeep));
+    EXPECT_TRUE(SameBytes(r.after, before));
+  }
+  // A two-byte character cut after its first byte, right at the end of the money field.
+  const Bytes cut = "cashAmount=1500\xE4\xB8" "cash_increase_during_quarter";
+  const Result r = LoadAndWrite(tree(), cut);
+  EXPECT_EQ(r.money, "1500?");
+  EXPECT_TRUE(SameBytes(r.after, cut));
+}
+
+// ---- Large saves -----------------------------------------------------------------------------
+// 16 MB and 64 MB through load and write. Natively these take seconds under the sanitizers.
+// Under Wine the Windows build runs them too unless ZT_SKIP_LARGE_SAVES is set (see
+// tests/hostile.cmake); the memory a large save takes is measured by scripts/bench-memory.
+
+class LargeSaves : public HostileSaves {};
+
+TEST_F(LargeSaves, SixtyFourMegabytesWithTheFieldsAtTheEnd) {
+  RunCase(tree(), {"64 MB, fields at the end", [] { return FieldsAtTheEnd(64 * kMiB, "1500", "12"); },
+               "1500\r\n", "12\r\n", Outcome::kChanged, Patched});
+}
+
+TEST_F(LargeSaves, OneLineOfSixteenMegabytes) {
+  RunCase(tree(), {"one 16 MB line", [] { return OneLine(16 * kMiB, "1500", "12"); }, "1500", "12",
+               Outcome::kChanged, [](Bytes b) {
+                 // Each replacement ends with CR LF, whatever the value ended with.
+                 b = ReplaceFirst(b, "cashAmount=1500", "cashAmount=2000\r\n");
+                 return ReplaceFirst(b, "ability_point=12", "ability_point=35\r\n");
+               }});
+}
+
+}  // namespace
+}  // namespace zt
