@@ -300,9 +300,9 @@ TEST_F(HostileSaves, EveryHighByteAtTheEndIsRefusedAndKept) {
 }
 
 // ---- Large saves -----------------------------------------------------------------------------
-// 16 MB and 64 MB through load and write. Natively these take seconds under the sanitizers.
-// Under Wine the Windows build runs them too unless ZT_SKIP_LARGE_SAVES is set (see
-// tests/hostile.cmake); the memory a large save takes is measured by scripts/bench-memory.
+// 16 MB and 64 MB through load and write: about 20 s natively under the sanitizers, 8 s and a
+// peak of 730 MB for the whole program under Wine, so they run in both builds. The memory a large
+// save takes is measured by scripts/bench-memory; scripts/valgrind leaves these two out.
 
 class LargeSaves : public HostileSaves {};
 
