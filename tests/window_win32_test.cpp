@@ -89,6 +89,43 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window_;
 };
 
+// ---- Frame, font and icon ---------------------------------------------------------------------
+
+TEST_F(WindowTest, EveryControlUsesTheSystemsUserInterfaceFont) {
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(window_->hwnd(), WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  LOGFONTW used{};
+  GetObjectW(font, sizeof used, &used);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  EXPECT_STREQ(used.lfFaceName, metrics.lfMessageFont.lfFaceName);
+  EXPECT_EQ(used.lfHeight, metrics.lfMessageFont.lfHeight);
+  for (const ControlSpec& spec : kControls) {
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(Hwnd(spec.id), WM_GETFONT, 0, 0)), font)
+        << spec.name;
+  }
+}
+
+TEST_F(WindowTest, TheIconIsTheLargeAndTheSmallIcon) {
+  const auto big = reinterpret_cast<HICON>(SendMessageW(window_->hwnd(), WM_GETICON, ICON_BIG, 0));
+  const auto small =
+      reinterpret_cast<HICON>(SendMessageW(window_->hwnd(), WM_GETICON, ICON_SMALL, 0));
+  ASSERT_NE(big, nullptr);
+  ASSERT_NE(small, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(big, &info));
+  BITMAP bitmap{};
+  GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+  EXPECT_EQ(bitmap.bmWidth, 64);
+  EXPECT_EQ(bitmap.bmHeight, 64);
+  EXPECT_EQ(bitmap.bmBitsPixel, 32);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  EXPECT_EQ(GetClassLongPtrW(window_->hwnd(), GCLP_HBRBACKGROUND),
+            static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
+}
+
 // ---- Contents --------------------------------------------------------------------------------
 
 TEST_F(WindowTest, SetContentKeepsEveryByteAndRaisesOneEvent) {

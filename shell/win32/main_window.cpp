@@ -132,7 +132,6 @@ bool MainWindow::Create() {
                        kWindowHeight, nullptr, nullptr, instance_, this)) {
     return false;
   }
-  if (font_.get()) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
   if (!CreateControls()) return false;
@@ -242,6 +241,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (target) SetFocus(target);
         return 0;
       }
+      break;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_.get());
+    case WM_SYSCOMMAND:
+      // A fixed frame: neither maximised nor resized, whatever asks for it.
+      if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_SIZE) return 0;
       break;
     case WM_DESTROY:
       PostQuitMessage(0);

@@ -1,0 +1,599 @@
+// End-to-end tests: start the real editor in the disposable Wine prefix, find its window by title
+// and its controls by id, drive it with posted messages, and check what a player would see, the
+// message boxes and the exit codes.
+//
+//   zt_e2e.exe EDITOR.exe REPORT.txt [SCREENSHOT.bmp]
+//
+// The fake game processes (VEXALIA.EXE, VexaliaLauncher.exe) lie beside zt_e2e.exe. Runs only
+// where drive C: holds the sandbox marker, so that it never touches a player's own prefix.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/control_table.h"
+#include "shell/guard.h"
+
+namespace {
+
+using zt::Control;
+using zt::ControlKind;
+using zt::ControlSpec;
+using zt::kControls;
+
+// ---- Report ----------------------------------------------------------------------------------
+
+FILE* g_report = nullptr;
+int g_passed = 0;
+int g_failed = 0;
+std::string g_scenario;
+
+void Log(const char* format, ...) {
+  char line[2048];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  std::fputs(line, stdout);
+  std::fflush(stdout);
+  if (g_report) {
+    std::fputs(line, g_report);
+    std::fflush(g_report);
+  }
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                    nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+// Prints visible characters as they are and control characters as escapes.
+std::string Show(const std::wstring& text) {
+  std::string out = "\"";
+  for (wchar_t c : text) {
+    if (c == L'\r') out += "\\r";
+    else if (c == L'\n') out += "\\n";
+    else out += Utf8(std::wstring(1, c));
+  }
+  return out + "\"";
+}
+
+bool Check(bool ok, const std::string& what) {
+  if (ok) {
+    ++g_passed;
+  } else {
+    ++g_failed;
+    Log("FAIL [%s] %s\n", g_scenario.c_str(), what.c_str());
+  }
+  return ok;
+}
+
+template <typename T>
+bool CheckEq(const T& actual, const T& expected, const std::string& what) {
+  return Check(actual == expected, what + ": got " + std::to_string(actual) + ", expected " +
+                                       std::to_string(expected));
+}
+
+bool CheckText(const std::wstring& actual, const std::wstring& expected, const std::string& what) {
+  return Check(actual == expected, what + ": got " + Show(actual) + ", expected " + Show(expected));
+}
+
+// Polls every 10 ms until `done` holds or the time is up; true when it held.
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount64() > end) return false;
+    Sleep(10);
+  }
+}
+
+// ---- Processes -------------------------------------------------------------------------------
+
+// A child process; ended when the test is done with it.
+class Child {
+ public:
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (info_.hProcess) {
+      if (Running()) TerminateProcess(info_.hProcess, 99);
+      WaitForSingleObject(info_.hProcess, 5000);
+      CloseHandle(info_.hProcess);
+      CloseHandle(info_.hThread);
+    }
+  }
+  bool Start(const std::wstring& exe) {
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info_)) {
+      Log("cannot start %s (error %lu)\n", Utf8(exe).c_str(), GetLastError());
+      info_ = {};
+      return false;
+    }
+    return true;
+  }
+  bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+  DWORD id() const { return info_.dwProcessId; }
+  // The exit code once it ended within the time, or -1.
+  long WaitExit(DWORD timeoutMs) {
+    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return static_cast<long>(code);
+  }
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+bool ProcessListed(const std::wstring& image) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+       more = Process32NextW(snapshot, &entry)) {
+    found = image == entry.szExeFile;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+// ---- Windows of another process --------------------------------------------------------------
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t buffer[4096] = {};
+  DWORD_PTR result = 0;
+  // GetWindowTextW does not ask another process's controls; WM_GETTEXT does.
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer),
+                           SMTO_ABORTIFHUNG, 5000, &result)) {
+    return L"<no answer>";
+  }
+  return std::wstring(buffer, result);
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t buffer[256] = {};
+  GetClassNameW(hwnd, buffer, 256);
+  return buffer;
+}
+
+const std::wstring& EditorTitle() {
+  static const std::wstring title = Wide(zt::kWindowTitle);
+  return title;
+}
+
+HWND FindEditorWindow() { return FindWindowW(nullptr, EditorTitle().c_str()); }
+
+HWND WaitForShownWindow(DWORD timeoutMs) {
+  HWND hwnd = nullptr;
+  WaitFor([&] {
+    hwnd = FindEditorWindow();
+    return hwnd && IsWindowVisible(hwnd);
+  }, timeoutMs);
+  return hwnd && IsWindowVisible(hwnd) ? hwnd : nullptr;
+}
+
+// A message box of the process: a dialog titled "信息：".
+HWND FindMessageBox(DWORD processId) {
+  struct Search {
+    DWORD processId;
+    HWND found;
+  } search{processId, nullptr};
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        if (pid == s->processId && ClassOf(hwnd) == L"#32770" && TextOf(hwnd) == L"信息：") {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Where a child lies in its parent's client area.
+RECT RectInParent(HWND hwnd) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+HWND ControlWindow(HWND main, Control c) {
+  const ControlSpec& spec = zt::SpecOf(c);
+  HWND parent = main;
+  if (spec.parent == zt::Parent::kGroupBox) {
+    parent = GetDlgItem(main, zt::ControlId(Control::分组框1));
+  }
+  return parent ? GetDlgItem(parent, zt::ControlId(c)) : nullptr;
+}
+
+// A click of the mouse inside a control, as posted messages: an edit box takes the focus.
+void PostClick(HWND hwnd) {
+  PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+}
+
+void SetText(HWND hwnd, const std::wstring& text) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                      SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+bool WaitForText(HWND hwnd, const std::wstring& expected, std::wstring* last) {
+  return WaitFor([&] { return (*last = TextOf(hwnd)) == expected; }, 5000);
+}
+
+// ---- Screenshot ------------------------------------------------------------------------------
+
+// The window as it is on the screen, as a 24-bit BMP.
+bool SaveScreenshot(HWND hwnd, const std::wstring& path) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  const int width = r.right - r.left;
+  const int height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;  // bottom-up, as BMP files are
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    SelectObject(memory, old);
+    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    const DWORD imageSize = stride * static_cast<DWORD>(height);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + imageSize;
+    info.bmiHeader.biSizeImage = imageSize;
+    if (FILE* out = _wfopen(path.c_str(), L"wb")) {
+      ok = std::fwrite(&file, sizeof file, 1, out) == 1 &&
+           std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+           std::fwrite(bits, imageSize, 1, out) == 1;
+      ok = std::fclose(out) == 0 && ok;
+    }
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+// ---- Scenarios -------------------------------------------------------------------------------
+
+struct Paths {
+  std::wstring editor;
+  std::wstring folder;  // of zt_e2e.exe and the fake game processes
+  std::wstring screenshot;
+};
+
+// The resources built into the editor: the icon is one 64 x 64 true-colour image, and the
+// manifest asks for common controls version 6.
+void CheckResources(const Paths& paths) {
+  g_scenario = "resources";
+  HMODULE image = LoadLibraryExW(paths.editor.c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+  if (!Check(image != nullptr, "the editor's resources can be read")) return;
+#pragma pack(push, 2)
+  struct GroupEntry {
+    BYTE width, height, colors, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD id;
+  };
+  struct GroupHeader {
+    WORD reserved, type, count;
+  };
+#pragma pack(pop)
+  HRSRC group = FindResourceW(image, MAKEINTRESOURCEW(1), RT_GROUP_ICON);
+  if (Check(group != nullptr, "an icon group with id 1")) {
+    const auto* header = static_cast<const GroupHeader*>(LockResource(LoadResource(image, group)));
+    const auto* entry = reinterpret_cast<const GroupEntry*>(header + 1);
+    CheckEq<int>(header->count, 1, "images in the icon");
+    CheckEq<int>(entry->width, 64, "icon width");
+    CheckEq<int>(entry->height, 64, "icon height");
+    CheckEq<int>(entry->bitCount, 32, "icon colour depth");
+  }
+  HRSRC manifest = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  if (Check(manifest != nullptr, "a manifest with id 1")) {
+    const char* text = static_cast<const char*>(LockResource(LoadResource(image, manifest)));
+    const std::string xml(text, SizeofResource(image, manifest));
+    Check(xml.find("Microsoft.Windows.Common-Controls") != std::string::npos &&
+              xml.find("version=\"6.0.0.0\"") != std::string::npos,
+          "the manifest asks for common controls version 6");
+  }
+  FreeLibrary(image);
+}
+
+void CheckWindowFrame(HWND main) {
+  CheckText(TextOf(main), EditorTitle(), "title");
+  RECT r;
+  GetWindowRect(main, &r);
+  CheckEq<long>(r.right - r.left, zt::kWindowWidth, "outer width");
+  CheckEq<long>(r.bottom - r.top, zt::kWindowHeight, "outer height");
+  CheckEq<long>(r.left, (GetSystemMetrics(SM_CXSCREEN) - zt::kWindowWidth) / 2, "left (centred)");
+  CheckEq<long>(r.top, (GetSystemMetrics(SM_CYSCREEN) - zt::kWindowHeight) / 2, "top (centred)");
+  const LONG_PTR style = GetWindowLongPtrW(main, GWL_STYLE);
+  const LONG_PTR exStyle = GetWindowLongPtrW(main, GWL_EXSTYLE);
+  Check((style & WS_CAPTION) == WS_CAPTION, "a title bar");
+  Check((style & WS_SYSMENU) != 0, "a system menu and close button");
+  Check((style & WS_MINIMIZEBOX) != 0, "a minimise button");
+  Check((style & WS_MAXIMIZEBOX) == 0, "no maximise button");
+  Check((style & WS_THICKFRAME) == 0, "a fixed frame");
+  Check((exStyle & WS_EX_TOPMOST) == 0, "not kept above other windows");
+  Check(!IsZoomed(main) && !IsIconic(main), "shown normally");
+  Check(GetForegroundWindow() == main, "the active window");
+  // Wine answers no class or icon query from another process: the background is read from the
+  // screen, at a point of the client area that no control covers.
+  POINT free{8, 100};
+  ClientToScreen(main, &free);
+  HDC screen = GetDC(nullptr);
+  const COLORREF background = GetPixel(screen, free.x, free.y);
+  ReleaseDC(nullptr, screen);
+  CheckEq<unsigned long>(background, GetSysColor(COLOR_BTNFACE), "button-face background");
+  RECT client;
+  GetClientRect(main, &client);
+  Check(client.right < zt::kOffScreenLeft, "the client area ends before the off-screen boxes");
+}
+
+void CheckControls(HWND main) {
+  for (const ControlSpec& spec : kControls) {
+    const std::string name(spec.name);
+    HWND hwnd = ControlWindow(main, spec.id);
+    if (!Check(hwnd != nullptr, name + " exists with id " + std::to_string(zt::ControlId(spec.id))))
+      continue;
+    const wchar_t* expectedClass = spec.kind == ControlKind::kLabel ? L"Static"
+                                   : spec.kind == ControlKind::kEdit ||
+                                           spec.kind == ControlKind::kIntegerEdit
+                                       ? L"Edit"
+                                       : L"Button";
+    Check(lstrcmpiW(ClassOf(hwnd).c_str(), expectedClass) == 0,
+          name + " is of class " + Utf8(expectedClass) + ", not " + Utf8(ClassOf(hwnd)));
+    HWND expectedParent = spec.parent == zt::Parent::kGroupBox
+                              ? GetDlgItem(main, zt::ControlId(Control::分组框1))
+                              : main;
+    Check(GetParent(hwnd) == expectedParent, name + " lies in its parent");
+    const RECT r = RectInParent(hwnd);
+    Check(r.left == spec.left && r.top == spec.top && r.right - r.left == spec.width &&
+              r.bottom - r.top == spec.height,
+          name + " at " + std::to_string(r.left) + "," + std::to_string(r.top) + " size " +
+              std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+    const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    Check((style & WS_VISIBLE) != 0, name + " is visible");
+    Check((IsWindowEnabled(hwnd) != FALSE) == !spec.disabled,
+          name + (spec.disabled ? " starts disabled" : " starts enabled"));
+    Check(((style & WS_TABSTOP) != 0) == spec.tabStop,
+          name + (spec.tabStop ? " is a tab stop" : " is no tab stop"));
+    CheckText(TextOf(hwnd), Wide(spec.text), name + " text");
+    switch (spec.kind) {
+      case ControlKind::kEdit:
+      case ControlKind::kIntegerEdit:
+        Check(((style & ES_MULTILINE) != 0) == spec.multiLine, name + " multi-line as listed");
+        Check(((style & WS_VSCROLL) != 0) == spec.verticalScroll, name + " scroll bar as listed");
+        Check((GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0,
+              name + " has a sunken edge");
+        break;
+      case ControlKind::kCheckBox:
+        Check((style & BS_TYPEMASK) == BS_AUTOCHECKBOX, name + " is a check box");
+        Check(SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_UNCHECKED, name + " starts unticked");
+        break;
+      case ControlKind::kButton:
+        Check((style & BS_TYPEMASK) == BS_PUSHBUTTON, name + " is a push button, not default");
+        break;
+      case ControlKind::kGroupBox:
+        Check((style & BS_TYPEMASK) == BS_GROUPBOX, name + " is a group box");
+        break;
+      case ControlKind::kLabel:
+        break;
+    }
+    if (zt::IsOffScreen(spec)) {
+      RECT client;
+      GetClientRect(main, &client);
+      Check(r.left >= client.right, name + " lies outside the client area");
+    }
+  }
+  // Stacking order per parent, the first listed on top.
+  for (HWND parent : {main, GetDlgItem(main, zt::ControlId(Control::分组框1))}) {
+    std::vector<int> actual, expected;
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      actual.push_back(GetDlgCtrlID(c));
+    }
+    for (const ControlSpec& spec : kControls) {
+      HWND expectedParent = spec.parent == zt::Parent::kGroupBox
+                                ? GetDlgItem(main, zt::ControlId(Control::分组框1))
+                                : main;
+      if (expectedParent == parent) expected.push_back(zt::ControlId(spec.id));
+    }
+    Check(actual == expected, std::string("stacking order of the ") +
+                                  (parent == main ? "main window" : "group box") + "'s controls");
+  }
+}
+
+void CheckWholeNumberBoxes(HWND main) {
+  HWND money = ControlWindow(main, Control::编辑框7);
+  HWND points = ControlWindow(main, Control::编辑框8);
+  std::wstring last;
+
+  // Typing: only digits and the minus sign go in.
+  PostClick(money);
+  for (wchar_t ch : std::wstring(L"1a2b3")) PostMessageW(money, WM_CHAR, ch, 1);
+  WaitForText(money, L"123", &last);
+  CheckText(last, L"123", "typing 1a2b3 into the new money box");
+
+  // Tidying when the box loses the focus; the texts are put in as a paste would.
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* tidied;
+  };
+  const Case cases[] = {
+      {L"007", L"7"}, {L"0", L""}, {L"12345678901", L"2147483647"}, {L"12ab", L"12"},
+      {L"-12", L"-12"}, {L"-99999999999", L"-2147483648"}, {L"-", L""},
+  };
+  for (HWND box : {money, points}) {
+    HWND other = box == money ? points : money;
+    for (const Case& c : cases) {
+      PostClick(box);
+      SetText(box, c.text);
+      PostClick(other);
+      WaitForText(box, c.tidied, &last);
+      CheckText(last, c.tidied,
+                std::string(box == money ? "new money" : "new points") + " box tidies " +
+                    Show(c.text));
+    }
+  }
+  SetText(money, L"");
+  SetText(points, L"");
+}
+
+void ScenarioWindow(const Paths& paths) {
+  g_scenario = "window";
+  Child editor;
+  if (!Check(editor.Start(paths.editor), "the editor starts")) return;
+  HWND main = WaitForShownWindow(20000);
+  if (!Check(main != nullptr, "the window is shown")) return;
+  Check(FindMessageBox(editor.id()) == nullptr, "no message box without the game");
+  CheckWindowFrame(main);
+  CheckControls(main);
+
+  if (!paths.screenshot.empty()) {
+    Sleep(300);  // let every control finish painting
+    Check(SaveScreenshot(main, paths.screenshot), "screenshot saved");
+  }
+
+  CheckWholeNumberBoxes(main);
+
+  // The frame: it cannot be maximised or resized; it can be minimised and restored.
+  PostMessageW(main, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  PostMessageW(main, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+  PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Check(WaitFor([&] { return IsIconic(main) != FALSE; }, 5000), "the window minimises");
+  PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+  Check(WaitFor([&] { return !IsIconic(main); }, 5000), "the window is restored");
+  RECT after;
+  GetWindowRect(main, &after);
+  Check(!IsZoomed(main) && after.right - after.left == zt::kWindowWidth &&
+            after.bottom - after.top == zt::kWindowHeight,
+        "the window was not maximised");
+
+  // The close button.
+  PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  CheckEq<long>(editor.WaitExit(10000), 0, "exit code after the close button");
+}
+
+void ScenarioGameRunning(const Paths& paths) {
+  g_scenario = "game running as VEXALIA.EXE";
+  Child game;
+  if (!Check(game.Start(paths.folder + L"\\VEXALIA.EXE"), "the fake game starts")) return;
+  Check(WaitFor([] { return ProcessListed(L"VEXALIA.EXE"); }, 10000),
+        "the fake game is listed as VEXALIA.EXE");
+  Child editor;
+  if (!Check(editor.Start(paths.editor), "the editor starts")) return;
+  HWND box = nullptr;
+  bool everShown = false;
+  WaitFor([&] {
+    HWND main = FindEditorWindow();
+    if (main && IsWindowVisible(main)) everShown = true;
+    box = FindMessageBox(editor.id());
+    return box != nullptr || !editor.Running();
+  }, 20000);
+  if (!Check(box != nullptr, "a message box titled 信息：")) return;
+  CheckText(TextOf(GetDlgItem(box, 0xFFFF)), Wide(zt::kGameRunningMessage), "the guard's message");
+  Check(GetDlgItem(box, IDOK) != nullptr && GetDlgItem(box, IDCANCEL) == nullptr,
+        "one OK button");
+  PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  CheckEq<long>(editor.WaitExit(10000), 0, "exit code after the guard's OK");
+  Check(!everShown, "the main window was never shown");
+}
+
+void ScenarioLauncherRunning(const Paths& paths) {
+  g_scenario = "VexaliaLauncher.exe running";
+  Child launcher;
+  if (!Check(launcher.Start(paths.folder + L"\\VexaliaLauncher.exe"), "the launcher starts")) {
+    return;
+  }
+  Check(WaitFor([] { return ProcessListed(L"VexaliaLauncher.exe"); }, 10000),
+        "the launcher is listed");
+  Child editor;
+  if (!Check(editor.Start(paths.editor), "the editor starts")) return;
+  HWND main = WaitForShownWindow(20000);
+  Check(main != nullptr, "the window is shown: a longer name is not the game");
+  Check(FindMessageBox(editor.id()) == nullptr, "no message box");
+  if (main) PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  CheckEq<long>(editor.WaitExit(10000), 0, "exit code after the close button");
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (GetFileAttributesW(L"C:\\zentravo-test-sandbox") == INVALID_FILE_ATTRIBUTES) {
+    std::fprintf(stderr,
+                 "zt_e2e: C:\\zentravo-test-sandbox is missing: this is not the disposable test "
+                 "prefix. Run scripts/e2e, which makes one.\n");
+    return 2;
+  }
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: zt_e2e EDITOR.exe REPORT.txt [SCREENSHOT.bmp]\n");
+    return 2;
+  }
+  Paths paths;
+  paths.editor = argv[1];
+  g_report = _wfopen(argv[2], L"wb");
+  if (argc > 3) paths.screenshot = argv[3];
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  paths.folder = FolderOf(self);
+
+  const std::vector<std::function<void(const Paths&)>> scenarios = {
+      CheckResources, ScenarioWindow, ScenarioGameRunning, ScenarioLauncherRunning};
+  for (const auto& scenario : scenarios) {
+    const int failedBefore = g_failed;
+    scenario(paths);
+    Log("%s [%s]\n", g_failed == failedBefore ? "ok  " : "FAIL", g_scenario.c_str());
+  }
+  Log("%d passed, %d failed\n", g_passed, g_failed);
+  if (g_report) std::fclose(g_report);
+  return g_failed == 0 ? 0 : 1;
+}
