@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -297,6 +298,73 @@ TEST_F(HostileSaves, EveryHighByteAtTheEndIsRefusedAndKept) {
   const Result r = LoadAndWrite(tree(), cut);
   EXPECT_EQ(r.money, "1500?");
   EXPECT_TRUE(SameBytes(r.after, cut));
+}
+
+// ---- Faults at every file step of a press -----------------------------------------------------
+// The save is loaded, then each file step of the press (open, read, write, flush, replace) fails
+// at its first, second, ... call with each kind of error, until a press runs with no fault left
+// to fire. Whatever failed, the save afterwards is byte for byte either as it was or as the press
+// meant it, and the player is told "changed" exactly when it changed.
+
+TEST_F(HostileSaves, AFaultAtAnyFileStepOfAPressLosesNothing) {
+  using platform::IoError;
+  using Step = platform::faults::Step;
+  struct Save {
+    const char* name;
+    Bytes before;
+    Bytes intended;  // the file after a press without faults
+  };
+  const Bytes emoji = SaveText("1500", "12") + "name=\xF0\x9F\x98\x80\r\n";
+  const Save saves[] = {
+      {"byte-order mark", "\xEF\xBB\xBF"s + SaveText("1500", "12"),
+       "\xEF\xBB\xBF"s + SaveText("2000", "35")},
+      {"an emoji the code page cannot write", emoji, emoji},
+      {"256 KB, fields at the end", FieldsAtTheEnd(kMiB / 4, "1500", "12"),
+       FieldsAtTheEnd(kMiB / 4, "2000", "35")},
+  };
+  const Step steps[] = {Step::kOpen, Step::kRead, Step::kWrite, Step::kFlush, Step::kReplace};
+  const IoError errors[] = {IoError::kNotFound, IoError::kAccessDenied, IoError::kSharingViolation,
+                            IoError::kDiskFull, IoError::kIo};
+  int injected = 0;
+  for (const Save& save : saves) {
+    for (Step step : steps) {
+      for (IoError error : errors) {
+        for (int n = 1; n < 100; ++n) {
+          SCOPED_TRACE(::testing::Message() << save.name << ", step " << static_cast<int>(step)
+                                            << " call " << n << " error "
+                                            << static_cast<int>(error));
+          tree().WriteSlotFile(kSlot, save.before);
+          HeadlessWindow w;
+          w.Click(Control::按钮1);
+          w.Click(Control::选择框1);
+          w.Type(Control::编辑框7, "2000");
+          w.Type(Control::编辑框8, "35");
+          platform::faults::FailNth(step, n, error);
+          w.Click(Control::按钮2);
+          const bool fired = platform::faults::Fired();
+          platform::faults::Reset();
+          const Bytes after = tree().ReadSlotFile(kSlot);
+          ASSERT_EQ(w.Messages().size(), 1u);
+          const bool saidChanged = w.Messages()[0] == MessageOf(Outcome::kChanged);
+          EXPECT_TRUE(after == save.before || after == save.intended)
+              << SameBytes(after, save.intended).message();
+          if (after != save.before) {
+            EXPECT_TRUE(saidChanged);
+          }
+          if (!saidChanged) {
+            EXPECT_TRUE(SameBytes(after, save.before));
+          }
+          EXPECT_EQ(testing::Listing(tree().SlotFile(kSlot).parent_path()),
+                    std::vector<std::string>{"ini.txt"});
+          if (!fired) break;
+          ++injected;
+        }
+      }
+    }
+  }
+  RecordProperty("faults_injected", injected);
+  std::printf("faults injected into presses on hostile saves: %d\n", injected);
+  EXPECT_GT(injected, 0);
 }
 
 // ---- Large saves -----------------------------------------------------------------------------
