@@ -1,0 +1,640 @@
+// End-to-end tests of finding, loading and writing save slots: start the real editor in the
+// disposable Wine prefix, make slot folders in that prefix's save root, drive the editor with
+// posted messages, and check the captions, the message boxes, the files and the exit codes.
+//
+//   zt_e2e_saves EDITOR.exe FIXTURE REPORT.txt [--user-only]
+//
+// FIXTURE is tests/data/ini.txt, a save that looks like the game's (money 1500, points 12).
+//
+// The save root is the one the editor uses: C:\Users\<logon name>\AppData\...; Wine takes the logon
+// name from USER, so scripts/e2e-saves runs this program a second time under a Chinese name
+// (--user-only: just the scenario that needs it). Runs only where drive C: holds the sandbox
+// marker, so that it never touches a player's own saves.
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shell/control_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zt::Control;
+
+// ---- Report ----------------------------------------------------------------------------------
+
+FILE* g_report = nullptr;
+int g_passed = 0;
+int g_failed = 0;
+std::string g_scenario;
+
+void Log(const char* format, ...) {
+  char line[4096];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  std::fputs(line, stdout);
+  std::fflush(stdout);
+  if (g_report) {
+    std::fputs(line, g_report);
+    std::fflush(g_report);
+  }
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+// Control characters as escapes, so that "1500\r\n" reads as such.
+std::string Show(const std::string& utf8) {
+  std::string out = "\"";
+  for (char c : utf8) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\0') out += "\\0";
+    else out += c;
+  }
+  return out + "\"";
+}
+
+bool Check(bool ok, const std::string& what) {
+  if (ok) {
+    ++g_passed;
+  } else {
+    ++g_failed;
+    Log("FAIL [%s] %s\n", g_scenario.c_str(), what.c_str());
+  }
+  return ok;
+}
+
+bool CheckText(const std::wstring& actual, const std::wstring& expected, const std::string& what) {
+  return Check(actual == expected,
+               what + ": got " + Show(Utf8(actual)) + ", expected " + Show(Utf8(expected)));
+}
+
+bool CheckBytes(const std::string& actual, const std::string& expected, const std::string& what) {
+  if (actual == expected) return Check(true, what);
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return Check(false, what + ": " + std::to_string(actual.size()) + " bytes, expected " +
+                          std::to_string(expected.size()) + "; first difference at byte " +
+                          std::to_string(at) + ": " + Show(actual.substr(at, 40)) + " against " +
+                          Show(expected.substr(at, 40)));
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount64() > end) return false;
+    Sleep(10);
+  }
+}
+
+// ---- Files -----------------------------------------------------------------------------------
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::wstring UserName() {
+  wchar_t name[256] = {};
+  DWORD size = 256;
+  return GetUserNameW(name, &size) ? std::wstring(name) : std::wstring();
+}
+
+// The save root the editor builds for this user.
+fs::path SaveRoot() {
+  return fs::path(L"C:\\Users\\" + UserName() + L"\\AppData\\LocalLow\\Quorvel\\Vexalia\\Archives");
+}
+
+void RemoveRoot() {
+  std::error_code ignored;
+  if (fs::exists(SaveRoot(), ignored)) {
+    for (const auto& entry : fs::recursive_directory_iterator(SaveRoot(), ignored)) {
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+  }
+  fs::remove_all(SaveRoot(), ignored);
+}
+
+// A save root with exactly these slot folders.
+void MakeSlots(const std::vector<std::wstring>& names) {
+  RemoveRoot();
+  fs::create_directories(SaveRoot());
+  for (const std::wstring& name : names) fs::create_directories(SaveRoot() / name);
+}
+
+fs::path SlotFile(const std::wstring& slot) { return SaveRoot() / slot / L"ini.txt"; }
+
+// The slot folders in the order the system lists them: what the slot boxes must show.
+std::vector<std::wstring> Listed() {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((SaveRoot() / L"*.*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != L'.') {
+      names.push_back(found.cFileName);
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// Every occurrence of `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// ---- The editor ------------------------------------------------------------------------------
+
+const std::wstring kNoSuchSave = L"没有该存档";
+const std::wstring kTooMany = L"暂时不支持超过4个存档！";
+const std::wstring kChanged = L"您的游戏已经修改！";
+const std::wstring kWriteFailed = L"修改失败，存档文件无法写入！";
+
+std::wstring TextOf(HWND hwnd) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) {
+    return L"<no answer>";
+  }
+  std::wstring buffer(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()),
+                           SMTO_ABORTIFHUNG, 5000, &copied)) {
+    return L"<no answer>";
+  }
+  buffer.resize(copied);
+  return buffer;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t buffer[256] = {};
+  GetClassNameW(hwnd, buffer, 256);
+  return buffer;
+}
+
+// The running editor and its window.
+class Editor {
+ public:
+  Editor(const std::wstring& exe) {
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info_)) {
+      info_ = {};
+      return;
+    }
+    const std::wstring title = Wide(zt::kWindowTitle);
+    WaitFor([&] {
+      main_ = FindWindowW(nullptr, title.c_str());
+      return main_ && IsWindowVisible(main_);
+    }, 20000);
+  }
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+  ~Editor() {
+    if (info_.hProcess) {
+      if (Running()) TerminateProcess(info_.hProcess, 99);
+      WaitForSingleObject(info_.hProcess, 5000);
+      CloseHandle(info_.hProcess);
+      CloseHandle(info_.hThread);
+    }
+  }
+
+  bool Shown() const { return main_ != nullptr; }
+  bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+
+  HWND Get(Control c) const {
+    HWND parent = main_;
+    if (zt::SpecOf(c).parent == zt::Parent::kGroupBox) {
+      parent = GetDlgItem(main_, zt::ControlId(Control::分组框1));
+    }
+    return GetDlgItem(parent, zt::ControlId(c));
+  }
+  std::wstring Text(Control c) const { return TextOf(Get(c)); }
+  bool Checked(Control c) const {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(Get(c), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &state);
+    return state == BST_CHECKED;
+  }
+  bool Enabled(Control c) const { return IsWindowEnabled(Get(c)) != FALSE; }
+
+  // A click that opens no message box: returns once the handler has run.
+  void Click(Control c) const {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(Get(c), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 20000, &ignored);
+  }
+  // A click whose handler may wait or open a message box.
+  void PostClick(Control c) const { PostMessageW(Get(c), BM_CLICK, 0, 0); }
+  // Puts a value into a box as a paste would.
+  void Type(Control c, const std::wstring& text) const {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(Get(c), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                        SMTO_ABORTIFHUNG, 5000, &ignored);
+  }
+  void Close() const { PostMessageW(main_, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+  // The open message box titled "信息：", or nullptr.
+  HWND MessageBox() const {
+    struct Search {
+      DWORD processId;
+      HWND found;
+    } search{info_.dwProcessId, nullptr};
+    EnumWindows(
+        [](HWND hwnd, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(hwnd, &pid);
+          if (pid == s->processId && IsWindowVisible(hwnd) && ClassOf(hwnd) == L"#32770" &&
+              TextOf(hwnd) == L"信息：") {
+            s->found = hwnd;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+  // Waits for a message box, checks its text and presses OK; `before` looks around first.
+  bool ExpectMessage(const std::wstring& text, const std::function<void()>& before = {}) const {
+    HWND box = nullptr;
+    WaitFor([&] { return (box = MessageBox()) != nullptr; }, 20000);
+    if (!Check(box != nullptr, "a message box " + Utf8(text))) return false;
+    CheckText(TextOf(GetDlgItem(box, 0xFFFF)), text, "the message");
+    if (before) before();
+    PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    WaitFor([&] { return !IsWindow(box); }, 10000);
+    return true;
+  }
+  void ExpectNoMessage() const {
+    Sleep(200);
+    Check(MessageBox() == nullptr, "no message box");
+  }
+  long WaitExit(DWORD timeoutMs) const {
+    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return static_cast<long>(code);
+  }
+  // Closes the window and checks the exit code.
+  void CloseAndCheckExit() const {
+    Close();
+    const long code = WaitExit(10000);
+    Check(code == 0, "exit code 0 after closing, got " + std::to_string(code));
+  }
+
+ private:
+  PROCESS_INFORMATION info_{};
+  HWND main_ = nullptr;
+};
+
+constexpr Control kBoxes[] = {Control::选择框1, Control::选择框2, Control::选择框3, Control::选择框4};
+
+std::wstring g_editor;
+std::string g_fixture;  // tests/data/ini.txt
+
+// Starts the editor for a scenario; false (and a failure) when it does not come up.
+#define START_EDITOR(name)                                         \
+  Editor name(g_editor);                                           \
+  if (!Check(name.Shown(), "the editor's window is shown")) return
+
+void ExpectCaptions(const Editor& e, const std::vector<std::wstring>& names, const char* when) {
+  for (size_t k = 0; k < 4; ++k) {
+    const bool named = k < names.size();
+    CheckText(e.Text(kBoxes[k]), named ? names[k] : kNoSuchSave,
+              std::string(when) + ": caption of slot box " + std::to_string(k + 1));
+    Check(e.Enabled(kBoxes[k]) == named,
+          std::string(when) + ": slot box " + std::to_string(k + 1) +
+              (named ? " enabled" : " disabled"));
+  }
+}
+
+// ---- Scenarios: finding slots ----------------------------------------------------------------
+
+void NoSlots() {
+  for (int setup = 0; setup < 2; ++setup) {
+    g_scenario = setup == 0 ? "no save root" : "a save root with only files";
+    RemoveRoot();
+    if (setup == 1) {
+      fs::create_directories(SaveRoot());
+      WriteBytes(SaveRoot() / L"ini.txt", "x");
+    }
+    START_EDITOR(e);
+    e.Click(Control::按钮1);
+    e.ExpectNoMessage();
+    ExpectCaptions(e, {}, "after 查找公司名");
+    e.CloseAndCheckExit();
+  }
+}
+
+void OneAndFourSlots() {
+  struct Case {
+    const char* name;
+    std::vector<std::wstring> slots;
+    bool hideOne;
+  };
+  const Case cases[] = {
+      {"one slot", {L"公司A"}, false},
+      {"four slots and a folder .cache", {L"Alpha", L"星河重工", L"b c", L".cache", L"d.1"}, false},
+      {"four slots, one hidden", {L"one", L"two", L"three", L"hidden"}, true},
+  };
+  for (const Case& c : cases) {
+    g_scenario = c.name;
+    MakeSlots(c.slots);
+    if (c.hideOne) SetFileAttributesW((SaveRoot() / L"hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    const std::vector<std::wstring> listed = Listed();
+    Check(listed.size() == (c.slots.size() == 1 ? 1u : 4u), "the system lists the slot folders");
+    START_EDITOR(e);
+    e.Click(Control::按钮1);
+    e.ExpectNoMessage();
+    ExpectCaptions(e, listed, "after 查找公司名");
+    e.CloseAndCheckExit();
+  }
+}
+
+void FiveSlots() {
+  g_scenario = "five slots";
+  MakeSlots({L"a", L"b", L"c", L"d", L"e"});
+  START_EDITOR(e);
+  e.PostClick(Control::按钮1);
+  e.ExpectMessage(kTooMany, [&] { ExpectCaptions(e, {}, "while the message is open"); });
+  const long code = e.WaitExit(10000);
+  Check(code == 0, "the program ends with exit code 0 after OK, got " + std::to_string(code));
+}
+
+void ListingAgain() {
+  g_scenario = "listing again after a folder was deleted, then added";
+  MakeSlots({L"a", L"b", L"c"});
+  START_EDITOR(e);
+  e.Click(Control::按钮1);
+  const std::vector<std::wstring> before = Listed();
+  fs::remove_all(SaveRoot() / before[1]);
+  e.Click(Control::按钮1);
+  const std::vector<std::wstring> after = Listed();
+  ExpectCaptions(e, {after[0], after[1], before[2]}, "after a folder was deleted");
+  fs::create_directories(SaveRoot() / L"新的");
+  e.Click(Control::按钮1);
+  ExpectCaptions(e, Listed(), "after a folder was added");
+  e.ExpectNoMessage();
+  e.CloseAndCheckExit();
+}
+
+// ---- Scenarios: loading and writing ----------------------------------------------------------
+
+// One slot holding `file`, listed and ticked; the shown values are checked.
+bool LoadOne(const Editor& e, const std::wstring& slot, const std::wstring& money,
+             const std::wstring& points) {
+  e.Click(Control::按钮1);
+  if (!CheckText(e.Text(Control::选择框1), slot, "slot box 1 names the slot")) return false;
+  e.Click(Control::选择框1);
+  Check(e.Checked(Control::选择框1), "slot box 1 is ticked");
+  CheckText(e.Text(Control::编辑框2), money, "the money shown");
+  CheckText(e.Text(Control::编辑框3), points, "the points shown");
+  return true;
+}
+
+void Press(const Editor& e, const std::wstring& money, const std::wstring& points) {
+  e.Type(Control::编辑框7, money);
+  e.Type(Control::编辑框8, points);
+  e.PostClick(Control::按钮2);
+}
+
+void SlotWithoutFile() {
+  g_scenario = "a slot without ini.txt";
+  MakeSlots({L"空"});
+  START_EDITOR(e);
+  LoadOne(e, L"空", L"", L"");
+  e.ExpectNoMessage();
+  Check(!fs::exists(SlotFile(L"空")), "no ini.txt was made");
+  e.CloseAndCheckExit();
+}
+
+void LoadAndWrite() {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::wstring money, points;  // as shown
+  };
+  const Case cases[] = {
+      {"load and write the fixture (CR LF, Chinese text)", g_fixture, L"1500\r\n", L"12\r\n"},
+      {"load and write a save with LF lines and Chinese text",
+       "名字=星河\ncashAmount=800\ncash_increase_during_quarter=3\r\nability_point=5\nEX=15\n尾=完\n",
+       L"800\n", L"5\n"},
+  };
+  for (const Case& c : cases) {
+    g_scenario = c.name;
+    MakeSlots({L"存档一"});
+    WriteBytes(SlotFile(L"存档一"), c.file);
+    START_EDITOR(e);
+    if (!LoadOne(e, L"存档一", c.money, c.points)) return;
+    const ULONGLONG start = GetTickCount64();
+    Press(e, L"2000", L"30");
+    e.ExpectMessage(kChanged);
+    Check(GetTickCount64() - start >= 1000, "the press took at least one second");
+    std::string expected = Replaced(c.file, "cashAmount=" + Utf8(c.money), "cashAmount=2000\r\n");
+    expected = Replaced(expected, "ability_point=" + Utf8(c.points), "ability_point=30\r\n");
+    CheckBytes(ReadBytes(SlotFile(L"存档一")), expected, "the file after the press");
+
+    // Two presses with different values: the second press's values are in the file.
+    Press(e, L"-5", L"44");
+    e.ExpectMessage(kChanged);
+    expected = Replaced(c.file, "cashAmount=" + Utf8(c.money), "cashAmount=-5\r\n");
+    expected = Replaced(expected, "ability_point=" + Utf8(c.points), "ability_point=44\r\n");
+    CheckBytes(ReadBytes(SlotFile(L"存档一")), expected, "the file after a second press");
+    e.CloseAndCheckExit();
+  }
+}
+
+void SecondPressDuringTheWait() {
+  g_scenario = "a second press during the wait";
+  MakeSlots({L"slot"});
+  WriteBytes(SlotFile(L"slot"), g_fixture);
+  START_EDITOR(e);
+  if (!LoadOne(e, L"slot", L"1500\r\n", L"12\r\n")) return;
+  Press(e, L"2000", L"30");
+  Sleep(300);
+  e.PostClick(Control::按钮2);
+  std::string expected = Replaced(g_fixture, "cashAmount=1500\r\n", "cashAmount=2000\r\n");
+  expected = Replaced(expected, "ability_point=12\r\n", "ability_point=30\r\n");
+  // The inner press confirms first, with the file written; then the outer one.
+  e.ExpectMessage(kChanged, [&] {
+    CheckBytes(ReadBytes(SlotFile(L"slot")), expected, "the file at the first confirmation");
+  });
+  e.ExpectMessage(kChanged);
+  CheckBytes(ReadBytes(SlotFile(L"slot")), expected, "the file at the end");
+  e.CloseAndCheckExit();
+}
+
+void TickDuringTheWait() {
+  g_scenario = "a tick of another slot during the wait";
+  MakeSlots({L"a", L"b"});
+  const std::vector<std::wstring> listed = Listed();
+  const std::string first = "cashAmount=1500\r\ncash_increase_during_quarter\r\nability_point=12\r\nEX=15\r\n";
+  const std::string second = "cashAmount=800\r\ncash_increase_during_quarter\r\nability_point=12\r\nEX=15\r\nb=1\r\n";
+  WriteBytes(SlotFile(listed[0]), first);
+  WriteBytes(SlotFile(listed[1]), second);
+  START_EDITOR(e);
+  if (!LoadOne(e, listed[0], L"1500\r\n", L"12\r\n")) return;
+  Press(e, L"2000", L"30");
+  Sleep(300);
+  e.PostClick(Control::选择框2);
+  e.ExpectMessage(kChanged);
+  e.ExpectMessage(kChanged);
+  Check(!e.Checked(Control::选择框1) && e.Checked(Control::选择框2), "slot box 2 is the ticked one");
+  CheckBytes(ReadBytes(SlotFile(listed[0])),
+             "cashAmount=2000\r\ncash_increase_during_quarter\r\nability_point=30\r\nEX=15\r\n",
+             "the first slot");
+  CheckBytes(ReadBytes(SlotFile(listed[1])),
+             "cashAmount=2000\r\ncash_increase_during_quarter\r\nability_point=30\r\nEX=15\r\nb=1\r\n",
+             "the second slot, written by its own block");
+  e.ExpectNoMessage();
+  e.CloseAndCheckExit();
+}
+
+void FailedWrites() {
+  enum class Way { kReadOnly, kHeldOpen, kFolderDeleted };
+  const struct {
+    Way way;
+    const char* name;
+  } cases[] = {{Way::kReadOnly, "a read-only ini.txt"},
+               {Way::kHeldOpen, "ini.txt held open without sharing by another program"},
+               {Way::kFolderDeleted, "the slot folder deleted after loading"}};
+  for (const auto& c : cases) {
+    g_scenario = c.name;
+    MakeSlots({L"slot"});
+    WriteBytes(SlotFile(L"slot"), g_fixture);
+    START_EDITOR(e);
+    if (!LoadOne(e, L"slot", L"1500\r\n", L"12\r\n")) return;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    switch (c.way) {
+      case Way::kReadOnly:
+        SetFileAttributesW(SlotFile(L"slot").c_str(), FILE_ATTRIBUTE_READONLY);
+        break;
+      case Way::kHeldOpen:
+        held = CreateFileW(SlotFile(L"slot").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        Check(held != INVALID_HANDLE_VALUE, "the slot file is held open");
+        break;
+      case Way::kFolderDeleted:
+        fs::remove_all(SaveRoot() / L"slot");
+        break;
+    }
+    Press(e, L"2000", L"30");
+    e.ExpectMessage(kWriteFailed);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    if (c.way == Way::kFolderDeleted) {
+      Check(!fs::exists(SaveRoot() / L"slot"), "no slot folder was made");
+    } else {
+      SetFileAttributesW(SlotFile(L"slot").c_str(), FILE_ATTRIBUTE_NORMAL);
+      CheckBytes(ReadBytes(SlotFile(L"slot")), g_fixture, "the file as it was");
+      Check(std::distance(fs::directory_iterator(SaveRoot() / L"slot"), fs::directory_iterator()) == 1,
+            "nothing but ini.txt in the slot folder");
+    }
+    e.CloseAndCheckExit();
+  }
+}
+
+void CloseDuringTheWait() {
+  g_scenario = "closing the window during the wait";
+  MakeSlots({L"slot"});
+  WriteBytes(SlotFile(L"slot"), g_fixture);
+  START_EDITOR(e);
+  if (!LoadOne(e, L"slot", L"1500\r\n", L"12\r\n")) return;
+  Press(e, L"2000", L"30");
+  Sleep(300);
+  e.Close();
+  const long code = e.WaitExit(10000);
+  Check(code == 0, "exit code 0, got " + std::to_string(code));
+  CheckBytes(ReadBytes(SlotFile(L"slot")), g_fixture, "the file as it was");
+  Check(std::distance(fs::directory_iterator(SaveRoot() / L"slot"), fs::directory_iterator()) == 1,
+        "nothing but ini.txt in the slot folder");
+}
+
+// Run under a Chinese logon name: the save root and a slot with Chinese names.
+void ChineseUserAndSlot() {
+  g_scenario = "user " + Utf8(UserName()) + " and a Chinese slot name";
+  MakeSlots({L"星河重工"});
+  WriteBytes(SlotFile(L"星河重工"), g_fixture);
+  START_EDITOR(e);
+  if (!LoadOne(e, L"星河重工", L"1500\r\n", L"12\r\n")) return;
+  Press(e, L"2000", L"30");
+  e.ExpectMessage(kChanged);
+  std::string expected = Replaced(g_fixture, "cashAmount=1500\r\n", "cashAmount=2000\r\n");
+  expected = Replaced(expected, "ability_point=12\r\n", "ability_point=30\r\n");
+  CheckBytes(ReadBytes(SlotFile(L"星河重工")), expected, "the file after the press");
+  e.CloseAndCheckExit();
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (GetFileAttributesW(L"C:\\zentravo-test-sandbox") == INVALID_FILE_ATTRIBUTES) {
+    std::fprintf(stderr,
+                 "zt_e2e_saves: C:\\zentravo-test-sandbox is missing: this is not the disposable "
+                 "test prefix. Run scripts/e2e-saves, which makes one.\n");
+    return 2;
+  }
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: zt_e2e_saves EDITOR.exe FIXTURE REPORT.txt [--user-only]\n");
+    return 2;
+  }
+  g_editor = argv[1];
+  g_fixture = ReadBytes(argv[2]);
+  g_report = _wfopen(argv[3], L"wb");
+  const bool userOnly = argc > 4 && std::wstring(argv[4]) == L"--user-only";
+  if (!Check(g_fixture.find("cashAmount=1500\r\n") != std::string::npos, "the fixture is there")) {
+    Log("%d passed, %d failed\n", g_passed, g_failed);
+    return 1;
+  }
+
+  std::vector<void (*)()> scenarios = {ChineseUserAndSlot};
+  if (!userOnly) {
+    scenarios = {NoSlots,      OneAndFourSlots,          FiveSlots,         ListingAgain,
+                 SlotWithoutFile, LoadAndWrite,          SecondPressDuringTheWait,
+                 TickDuringTheWait, FailedWrites,        CloseDuringTheWait};
+  }
+  for (auto scenario : scenarios) {
+    const int failedBefore = g_failed;
+    scenario();
+    Log("%s [%s]\n", g_failed == failedBefore ? "ok  " : "FAIL", g_scenario.c_str());
+  }
+  RemoveRoot();
+  Log("%d passed, %d failed\n", g_passed, g_failed);
+  if (g_report) std::fclose(g_report);
+  return g_failed == 0 ? 0 : 1;
+}
