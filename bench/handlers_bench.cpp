@@ -2,13 +2,17 @@
 //
 //   tick  = a click on 选择框1 until the money and points are shown (read, decode, two fields)
 //   press = a click on 按钮2 until the file is written (two replacements, a re-read and check of
-//           the file, encode, the atomic write), less the one-second wait: the headless window's
-//           clock is fake, so the wait costs nothing here
+//           the file, encode, the atomic write), less the one-second wait
 //   plain = ReadWholeFile, DecodeSaveText, EncodeSaveText and WriteWholeFile of the same file
 //
 // Each is the best of several runs, printed as milliseconds and as a ratio against `plain`
-// measured in the same run. Goal: at most 3x for 1 MB and 16 MB. Under Windows it runs only in a
-// disposable test prefix (it writes into the game's save root there).
+// measured in the same run. Goal: at most 3x for 1 MB and 16 MB.
+//
+// Two windows: the headless one of the tests (its clock is fake, so the wait costs nothing and
+// the press is the handler's own work), and, in the Windows build, the editor's real window
+// (clicks sent to its controls; the press ends when its confirmation appears, which is closed at
+// once, and the second it waits is taken off). Under Windows it runs only in a disposable test
+// prefix, because it writes into the game's save root there.
 //
 //   handlers_bench [SIZE_KB...]     default: 100 1024 16384
 #include <algorithm>
@@ -24,6 +28,12 @@
 #include "save/locations.h"
 #include "shell/headless/headless_window.h"
 #include "tests/save_tree.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "shell/win32/main_window.h"
+#endif
 
 namespace zt {
 namespace {
@@ -56,47 +66,141 @@ double BestMs(int runs, const std::function<void()>& prepare, const std::functio
   return best;
 }
 
-int Run(const std::vector<std::size_t>& sizesKb) {
-  if (auto why = testing::SaveTree::Refusal()) {
-    std::fprintf(stderr, "handlers_bench: %s\n", why->c_str());
-    return 2;
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Drives the headless window: every click runs its handler at once.
+class HeadlessDriver {
+ public:
+  static constexpr const char* kName = "headless window";
+  HeadlessDriver() {
+    w_.Click(Control::按钮1);
+    w_.Click(Control::选择框1);  // ticked
+    w_.Type(Control::编辑框7, "2000");
+    w_.Type(Control::编辑框8, "30");
   }
-  testing::SaveTree tree;
+  Window& window() { return w_; }
+  void Click(Control c) { w_.Click(c); }
+  std::size_t Messages() const { return w_.Messages().size(); }
+  // The press less its wait: the fake clock makes the wait free.
+  double PressMs() {
+    const auto start = Clock::now();
+    w_.Click(Control::按钮2);
+    return MsSince(start);
+  }
+
+ private:
+  HeadlessWindow w_;
+};
+
+#ifdef _WIN32
+// Drives the editor's real window in this process: clicks are sent to its controls, so each
+// returns when its handler has run.
+class RealWindowDriver {
+ public:
+  static constexpr const char* kName = "real window";
+  RealWindowDriver() : w_(GetModuleHandleW(nullptr)) {
+    if (!w_.Create()) std::abort();
+    w_.Show();
+    w_.PumpEvents();
+    Click(Control::按钮1);
+    Click(Control::选择框1);
+    w_.SetContent(Control::编辑框7, "2000");
+    w_.SetContent(Control::编辑框8, "30");
+  }
+  Window& window() { return w_; }
+  void Click(Control c) { SendMessageW(w_.ControlWindow(c), BM_CLICK, 0, 0); }
+  std::size_t Messages() const { return messages_; }
+  // From the click to the confirmation on the screen (the file is written by then), less the
+  // one second the handler waits.
+  double PressMs() {
+    hook_ = SetWindowsHookExW(WH_CBT, &OnWindowEvent, nullptr, GetCurrentThreadId());
+    self_ = this;
+    start_ = Clock::now();
+    Click(Control::按钮2);
+    UnhookWindowsHookEx(hook_);
+    return shownMs_ - 1000.0;
+  }
+
+ private:
+  // The confirmation box: note when it appears and close it.
+  static LRESULT CALLBACK OnWindowEvent(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+      HWND box = reinterpret_cast<HWND>(wParam);
+      wchar_t cls[16] = {};
+      GetClassNameW(box, cls, 16);
+      if (std::wstring(cls) == L"#32770") {
+        self_->shownMs_ = MsSince(self_->start_);
+        ++self_->messages_;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  win32::MainWindow w_;
+  HHOOK hook_ = nullptr;
+  Clock::time_point start_;
+  double shownMs_ = 0;
+  std::size_t messages_ = 0;
+  static inline RealWindowDriver* self_ = nullptr;
+};
+#endif
+
+template <typename Driver>
+bool Run(testing::SaveTree& tree, const std::vector<std::size_t>& sizesKb) {
   const Text slot = "bench";
   const Text path = SlotFilePath(slot);
-  std::printf("%10s %10s %10s %10s %8s %8s\n", "size", "plain ms", "tick ms", "press ms", "tick x",
-              "press x");
+  std::printf("%s\n%10s %10s %10s %10s %8s %8s\n", Driver::kName, "size", "plain ms", "tick ms",
+              "press ms", "tick x", "press x");
   bool met = true;
   for (std::size_t kb : sizesKb) {
     const Bytes save = MakeSave(kb * 1024);
     const int runs = kb >= 8192 ? 3 : 7;
     auto reset = [&] { tree.WriteSlotFile(slot, save); };
+    reset();
 
     const double plain = BestMs(runs, reset, [&] {
       const Text text = DecodeSaveText(ReadWholeFile(path));
       if (!WriteWholeFile(path, EncodeSaveText(text))) std::abort();
     });
 
-    HeadlessWindow w;
-    w.Click(Control::按钮1);
-    w.Click(Control::选择框1);  // ticked
-    w.Type(Control::编辑框7, "2000");
-    w.Type(Control::编辑框8, "30");
+    Driver d;
     const double tick = BestMs(
-        runs, [&] { reset(); w.Click(Control::选择框1); },  // untick
-        [&] { w.Click(Control::选择框1); });
-    if (w.GetContent(Control::编辑框2) != "1500\r\n") std::abort();
+        runs, [&] { reset(); d.Click(Control::选择框1); },  // untick
+        [&] { d.Click(Control::选择框1); });
+    if (d.window().GetContent(Control::编辑框2) != "1500\r\n") std::abort();
 
-    const std::size_t before = w.Messages().size();
-    const double press = BestMs(runs, reset, [&] { w.Click(Control::按钮2); });
-    if (w.Messages().size() != before + static_cast<std::size_t>(runs)) std::abort();
+    const std::size_t before = d.Messages();
+    double press = 1e300;
+    for (int i = 0; i < runs; ++i) {
+      reset();
+      press = std::min(press, d.PressMs());
+    }
+    if (d.Messages() != before + static_cast<std::size_t>(runs)) std::abort();
     if (tree.ReadSlotFile(slot).find("cashAmount=2000\r\n") == Bytes::npos) std::abort();
 
     std::printf("%8zuKB %10.2f %10.2f %10.2f %8.2f %8.2f\n", kb, plain, tick, press, tick / plain,
                 press / plain);
     if (kb >= 1024 && (tick > 3 * plain || press > 3 * plain)) met = false;
   }
-  std::printf("goal (at most 3x for 1 MB and more): %s\n", met ? "met" : "NOT met");
+  std::printf("goal (at most 3x for 1 MB and more): %s\n\n", met ? "met" : "NOT met");
+  return met;
+}
+
+int Run(const std::vector<std::size_t>& sizesKb) {
+  if (auto why = testing::SaveTree::Refusal()) {
+    std::fprintf(stderr, "handlers_bench: %s\n", why->c_str());
+    return 2;
+  }
+  testing::SaveTree tree;
+  Run<HeadlessDriver>(tree, sizesKb);
+#ifdef _WIN32
+  Run<RealWindowDriver>(tree, sizesKb);
+#endif
   return 0;
 }
 

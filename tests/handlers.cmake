@@ -16,3 +16,6 @@ add_executable(handlers_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/handl
                save_tree.cpp test_files.cpp)
 target_link_libraries(handlers_bench PRIVATE zt_headless)
 target_compile_definitions(handlers_bench PRIVATE ZT_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+if(WIN32)
+  target_link_libraries(handlers_bench PRIVATE zt_shell_win32)
+endif()
