@@ -16,10 +16,10 @@ using platform::Utf8ToGbk;
 
 TEST(HeadlessWindowTest, StartsAsTheControlTableSays) {
   HeadlessWindow w;
-  for (const ControlSpec& spec : kControls) {
-    EXPECT_EQ(w.IsDisabled(spec.id), spec.disabled) << spec.name;
-    EXPECT_FALSE(w.IsChecked(spec.id)) << spec.name;
-    EXPECT_EQ(w.GetContent(spec.id), Utf8ToGbk(spec.text)) << spec.name;
+  for (const ControlSpec& control : kControls) {
+    EXPECT_EQ(w.IsDisabled(control.id), control.disabled) << control.name;
+    EXPECT_FALSE(w.IsChecked(control.id)) << control.name;
+    EXPECT_EQ(w.GetContent(control.id), Utf8ToGbk(control.text)) << control.name;
   }
   EXPECT_EQ(w.GetCaption(Control::选择框3), Utf8ToGbk("没有该存档"));
   EXPECT_EQ(w.Focus(), kFirstFocus);

@@ -25,10 +25,10 @@ bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 }  // namespace
 
 HeadlessWindow::HeadlessWindow() {
-  for (const ControlSpec& spec : kControls) {
-    ControlState& s = state(spec.id);
-    s.text = platform::Utf8ToGbk(spec.text);
-    s.disabled = spec.disabled;
+  for (const ControlSpec& control : kControls) {
+    ControlState& s = state(control.id);
+    s.text = platform::Utf8ToGbk(control.text);
+    s.disabled = control.disabled;
   }
   focus_ = kFirstFocus;
 }

@@ -179,6 +179,15 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// A save's bytes after a press: "cashAmount=" + the shown money and "ability_point=" + the shown
+// points (UTF-8) replaced by the keys with the new values and CR LF.
+std::string Patched(const std::string& file, const std::string& shownMoney,
+                    const std::string& shownPoints, const std::string& money,
+                    const std::string& points) {
+  return Replaced(Replaced(file, "cashAmount=" + shownMoney, "cashAmount=" + money + "\r\n"),
+                  "ability_point=" + shownPoints, "ability_point=" + points + "\r\n");
+}
+
 // ---- The editor ------------------------------------------------------------------------------
 
 const std::wstring kNoSuchSave = L"没有该存档";
@@ -328,6 +337,16 @@ constexpr Control kBoxes[] = {Control::选择框1, Control::选择框2, Control:
 std::wstring g_editor;
 std::string g_fixture;  // tests/data/ini.txt
 
+std::string FixturePatched() { return Patched(g_fixture, "1500\r\n", "12\r\n", "2000", "30"); }
+
+// The slot file holds exactly `bytes` and nothing else lies in its folder (no temporary file).
+void CheckUntouched(const std::wstring& slot, const std::string& bytes) {
+  SetFileAttributesW(SlotFile(slot).c_str(), FILE_ATTRIBUTE_NORMAL);
+  CheckBytes(ReadBytes(SlotFile(slot)), bytes, "the file as it was");
+  Check(std::distance(fs::directory_iterator(SaveRoot() / slot), fs::directory_iterator()) == 1,
+        "nothing but ini.txt in the slot folder");
+}
+
 // Starts the editor for a scenario; false (and a failure) when it does not come up.
 #define START_EDITOR(name)                                         \
   Editor name(g_editor);                                           \
@@ -466,16 +485,14 @@ void LoadAndWrite() {
     Press(e, L"2000", L"30");
     e.ExpectMessage(kChanged);
     Check(GetTickCount64() - start >= 1000, "the press took at least one second");
-    std::string expected = Replaced(c.file, "cashAmount=" + Utf8(c.money), "cashAmount=2000\r\n");
-    expected = Replaced(expected, "ability_point=" + Utf8(c.points), "ability_point=30\r\n");
-    CheckBytes(ReadBytes(SlotFile(L"存档一")), expected, "the file after the press");
+    CheckBytes(ReadBytes(SlotFile(L"存档一")), Patched(c.file, Utf8(c.money), Utf8(c.points), "2000", "30"),
+               "the file after the press");
 
     // Two presses with different values: the second press's values are in the file.
     Press(e, L"-5", L"44");
     e.ExpectMessage(kChanged);
-    expected = Replaced(c.file, "cashAmount=" + Utf8(c.money), "cashAmount=-5\r\n");
-    expected = Replaced(expected, "ability_point=" + Utf8(c.points), "ability_point=44\r\n");
-    CheckBytes(ReadBytes(SlotFile(L"存档一")), expected, "the file after a second press");
+    CheckBytes(ReadBytes(SlotFile(L"存档一")), Patched(c.file, Utf8(c.money), Utf8(c.points), "-5", "44"),
+               "the file after a second press");
     e.CloseAndCheckExit();
   }
 }
@@ -489,14 +506,12 @@ void SecondPressDuringTheWait() {
   Press(e, L"2000", L"30");
   Sleep(300);
   e.PostClick(Control::按钮2);
-  std::string expected = Replaced(g_fixture, "cashAmount=1500\r\n", "cashAmount=2000\r\n");
-  expected = Replaced(expected, "ability_point=12\r\n", "ability_point=30\r\n");
   // The inner press confirms first, with the file written; then the outer one.
   e.ExpectMessage(kChanged, [&] {
-    CheckBytes(ReadBytes(SlotFile(L"slot")), expected, "the file at the first confirmation");
+    CheckBytes(ReadBytes(SlotFile(L"slot")), FixturePatched(), "the file at the first confirmation");
   });
   e.ExpectMessage(kChanged);
-  CheckBytes(ReadBytes(SlotFile(L"slot")), expected, "the file at the end");
+  CheckBytes(ReadBytes(SlotFile(L"slot")), FixturePatched(), "the file at the end");
   e.CloseAndCheckExit();
 }
 
@@ -560,10 +575,7 @@ void FailedWrites() {
     if (c.way == Way::kFolderDeleted) {
       Check(!fs::exists(SaveRoot() / L"slot"), "no slot folder was made");
     } else {
-      SetFileAttributesW(SlotFile(L"slot").c_str(), FILE_ATTRIBUTE_NORMAL);
-      CheckBytes(ReadBytes(SlotFile(L"slot")), g_fixture, "the file as it was");
-      Check(std::distance(fs::directory_iterator(SaveRoot() / L"slot"), fs::directory_iterator()) == 1,
-            "nothing but ini.txt in the slot folder");
+      CheckUntouched(L"slot", g_fixture);
     }
     e.CloseAndCheckExit();
   }
@@ -580,9 +592,7 @@ void CloseDuringTheWait() {
   e.Close();
   const long code = e.WaitExit(10000);
   Check(code == 0, "exit code 0, got " + std::to_string(code));
-  CheckBytes(ReadBytes(SlotFile(L"slot")), g_fixture, "the file as it was");
-  Check(std::distance(fs::directory_iterator(SaveRoot() / L"slot"), fs::directory_iterator()) == 1,
-        "nothing but ini.txt in the slot folder");
+  CheckUntouched(L"slot", g_fixture);
 }
 
 // Run under a Chinese logon name: the save root and a slot with Chinese names.
@@ -594,9 +604,7 @@ void ChineseUserAndSlot() {
   if (!LoadOne(e, L"星河重工", L"1500\r\n", L"12\r\n")) return;
   Press(e, L"2000", L"30");
   e.ExpectMessage(kChanged);
-  std::string expected = Replaced(g_fixture, "cashAmount=1500\r\n", "cashAmount=2000\r\n");
-  expected = Replaced(expected, "ability_point=12\r\n", "ability_point=30\r\n");
-  CheckBytes(ReadBytes(SlotFile(L"星河重工")), expected, "the file after the press");
+  CheckBytes(ReadBytes(SlotFile(L"星河重工")), FixturePatched(), "the file after the press");
   e.CloseAndCheckExit();
 }
 
