@@ -1,4 +1,6 @@
 // "修改金钱和点数" (按钮2): writes the typed money and points into the ticked slots' files.
+#include <utility>
+
 #include "platform/platform.h"
 #include "save/codec.h"
 #include "save/handlers.h"
@@ -26,45 +28,57 @@ Text ReplaceIfBothGiven(const Text& text, std::string_view key, const Text& show
   return ReplaceField(text, Text(key), shown, typed);
 }
 
-// One slot box's part of a press.
+// One slot box's part of a press. A save may be tens of megabytes: each copy of its text is let
+// go as soon as it has served, so a press holds only a few copies at once.
 void WriteSlot(Window& window, Control box) {
   if (!window.IsChecked(box)) return;
-  const Text loaded = window.GetContent(Control::编辑框1);
-  if (loaded.empty()) {
-    // Nothing was loaded (or the slot file was missing, empty or unreadable then): writing would
-    // empty the save or create one.
-    window.ShowMessage(platform::Utf8ToGbk("没有读取到存档内容，无法修改！"));
-    return;
-  }
   // The text in the save text box is this slot's: take the slot's name with it, so that a list
   // refreshed during the wait below cannot send it to another slot.
   const Text slotName = window.GetCaption(box);
-  const Text afterMoney = ReplaceIfBothGiven(loaded, kMoneyKey, window.GetContent(Control::编辑框2),
-                                             window.GetContent(Control::编辑框7));
+  Text afterMoney;
+  {
+    const Text loaded = window.GetContent(Control::编辑框1);
+    if (loaded.empty()) {
+      // Nothing was loaded (or the slot file was missing, empty or unreadable then): writing
+      // would empty the save or create one.
+      window.ShowMessage(platform::Utf8ToGbk("没有读取到存档内容，无法修改！"));
+      return;
+    }
+    afterMoney = ReplaceIfBothGiven(loaded, kMoneyKey, window.GetContent(Control::编辑框2),
+                                    window.GetContent(Control::编辑框7));
+  }
   window.SetContent(Control::编辑框4, afterMoney);
 
   window.DelayWithEvents(1000);  // other handlers, this one included, may run in here
 
   const Text path = SlotFilePath(slotName);
-  const Bytes onDisk = ReadWholeFile(path);
-  if (onDisk.empty()) {
-    // The save was loaded with content, but now it is gone, emptied or held by another program:
-    // write over nothing that cannot be read back first, and create no save.
-    window.ShowMessage(WriteFailedMessage());
-    return;
+  bool byteOrderMark = false;
+  Text patch;
+  {
+    const Bytes onDisk = ReadWholeFile(path);
+    if (onDisk.empty()) {
+      // The save was loaded with content, but now it is gone, emptied or held by another
+      // program: write over nothing that cannot be read back first, and create no save.
+      window.ShowMessage(WriteFailedMessage());
+      return;
+    }
+    if (!SurvivesRewriting(onDisk)) {
+      window.ShowMessage(platform::Utf8ToGbk("存档含有无法保留的字符，为保护存档未作修改！"));
+      return;
+    }
+    byteOrderMark = HasByteOrderMark(onDisk);
+    patch = window.GetContent(Control::编辑框4);
+    // A press nested in the wait has left its own text in the patch box. Go on from it only when
+    // that press wrote it to this very slot; text patched for another slot never lands here.
+    if (patch != afterMoney && EncodeSaveText(patch, byteOrderMark) != onDisk) {
+      patch = std::move(afterMoney);
+    }
   }
-  if (!SurvivesRewriting(onDisk)) {
-    window.ShowMessage(platform::Utf8ToGbk("存档含有无法保留的字符，为保护存档未作修改！"));
-    return;
-  }
-  const bool byteOrderMark = HasByteOrderMark(onDisk);
-  Text patch = window.GetContent(Control::编辑框4);
-  // A press nested in the wait has left its own text in the patch box. Go on from it only when
-  // that press wrote it to this very slot; text patched for another slot never lands here.
-  if (patch != afterMoney && EncodeSaveText(patch, byteOrderMark) != onDisk) patch = afterMoney;
+  afterMoney = Text();
   window.SetContent(Control::编辑框4,
                     ReplaceIfBothGiven(patch, kPointsKey, window.GetContent(Control::编辑框3),
                                        window.GetContent(Control::编辑框8)));
+  patch = Text();
 
   if (WriteWholeFile(path, EncodeSaveText(window.GetContent(Control::编辑框4), byteOrderMark))) {
     window.ShowMessage(platform::Utf8ToGbk("您的游戏已经修改！"));

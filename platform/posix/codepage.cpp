@@ -58,29 +58,36 @@ bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 // Where converted text goes: a run of ASCII bytes, or one UTF-16 unit at a time. Decoding writes
 // into a sink, so the same decoder fills a UTF-16 buffer (what the Windows API gives) or goes
 // straight on to the other code page without the UTF-16 buffer in between, with equal results.
+// Each conversion runs twice, as the Windows calls are used: once to count, once to fill a
+// buffer of exactly that size, so a large save costs no more memory than its converted bytes.
 template <typename Unit>
 class Buffer {
  public:
-  explicit Buffer(std::size_t capacity) : buf_(capacity, Unit{}) {}
+  // Without a target, only counts.
+  explicit Buffer(std::basic_string<Unit>* target) : target_(target) {}
   void Ascii(const unsigned char* p, std::size_t n) {
-    for (std::size_t k = 0; k < n; ++k) buf_[o_ + k] = static_cast<Unit>(p[k]);
+    if (target_) {
+      Unit* out = target_->data() + o_;
+      for (std::size_t k = 0; k < n; ++k) out[k] = static_cast<Unit>(p[k]);
+    }
     o_ += n;
   }
-  void Put(Unit u) { buf_[o_++] = u; }
-  std::basic_string<Unit> Take() {
-    buf_.resize(o_);
-    return std::move(buf_);
+  void Put(Unit u) {
+    if (target_) (*target_)[o_] = u;
+    ++o_;
   }
+  std::size_t size() const { return o_; }
 
  private:
-  std::basic_string<Unit> buf_;
+  std::basic_string<Unit>* target_;
   std::size_t o_ = 0;
 };
 
 // UTF-16 units into code page 936 bytes.
 class GbkSink {
  public:
-  explicit GbkSink(std::size_t capacity) : out_(capacity), t_(Tables()) {}
+  using String = std::string;
+  explicit GbkSink(String* target) : out_(target), t_(Tables()) {}
   void Ascii(const unsigned char* p, std::size_t n) { out_.Ascii(p, n); }
   void Unit(char16_t unit) {
     if (unit < 0x80) {
@@ -96,7 +103,8 @@ class GbkSink {
       out_.Put('?');
     }
   }
-  std::string Take() { return out_.Take(); }
+  void Finish() {}
+  std::size_t size() const { return out_.size(); }
 
  private:
   Buffer<char> out_;
@@ -106,8 +114,9 @@ class GbkSink {
 // UTF-16 units into UTF-8 bytes; a surrogate pair becomes one four-byte sequence.
 class Utf8Sink {
  public:
-  explicit Utf8Sink(std::size_t capacity) : out_(capacity) {}
-  void Ascii(const unsigned char* p, std::size_t n) { Flush(), out_.Ascii(p, n); }
+  using String = std::string;
+  explicit Utf8Sink(String* target) : out_(target) {}
+  void Ascii(const unsigned char* p, std::size_t n) { Finish(), out_.Ascii(p, n); }
   void Unit(char16_t unit) {
     if (high_ != 0) {
       if (unit >= 0xDC00 && unit <= 0xDFFF) {
@@ -115,7 +124,7 @@ class Utf8Sink {
         high_ = 0;
         return;
       }
-      Flush();
+      Finish();
     }
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       high_ = unit;
@@ -123,16 +132,14 @@ class Utf8Sink {
       Code(unit >= 0xDC00 && unit <= 0xDFFF ? kReplacement : unit);
     }
   }
-  std::string Take() {
-    Flush();
-    return out_.Take();
-  }
-
- private:
-  void Flush() {
-    if (high_ != 0) Code(kReplacement);  // a lone high surrogate
+  // Ends a pending high surrogate that no low one followed.
+  void Finish() {
+    if (high_ != 0) Code(kReplacement);
     high_ = 0;
   }
+  std::size_t size() const { return out_.size(); }
+
+ private:
   void Code(std::uint32_t cp) {
     if (cp < 0x80) {
       out_.Put(static_cast<char>(cp));
@@ -158,14 +165,29 @@ class Utf8Sink {
 // UTF-16 units kept as they are.
 class WideSink {
  public:
-  explicit WideSink(std::size_t capacity) : out_(capacity) {}
+  using String = std::u16string;
+  explicit WideSink(String* target) : out_(target) {}
   void Ascii(const unsigned char* p, std::size_t n) { out_.Ascii(p, n); }
   void Unit(char16_t unit) { out_.Put(unit); }
-  std::u16string Take() { return out_.Take(); }
+  void Finish() {}
+  std::size_t size() const { return out_.size(); }
 
  private:
   Buffer<char16_t> out_;
 };
+
+// Runs `convert` into a counting sink, then into one that fills a string of exactly that size.
+template <typename Sink, typename Convert>
+typename Sink::String Converted(Convert convert) {
+  Sink counter(nullptr);
+  convert(counter);
+  counter.Finish();
+  typename Sink::String out(counter.size(), typename Sink::String::value_type{});
+  Sink writer(&out);
+  convert(writer);
+  writer.Finish();
+  return out;
+}
 
 // The length of the ASCII run at p[i..n), eight bytes at a time.
 std::size_t AsciiRun(const unsigned char* p, std::size_t i, std::size_t n) {
@@ -274,36 +296,26 @@ void FromWide(std::u16string_view wide, Sink& out) {
 }  // namespace
 
 std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes) {
-  WideSink out(bytes.size());
-  if (codePage == kCodePageGbk) {
-    DecodeGbk(bytes, out);
-  } else {
-    DecodeUtf8(bytes, out);
-  }
-  return out.Take();
+  return Converted<WideSink>([&](WideSink& out) {
+    if (codePage == kCodePageGbk) {
+      DecodeGbk(bytes, out);
+    } else {
+      DecodeUtf8(bytes, out);
+    }
+  });
 }
 
 std::string WideToMultiByte(unsigned codePage, std::u16string_view wide) {
-  if (codePage == kCodePageGbk) {
-    GbkSink out(wide.size() * 2);
-    FromWide(wide, out);
-    return out.Take();
-  }
-  Utf8Sink out(wide.size() * 3);
-  FromWide(wide, out);
-  return out.Take();
+  if (codePage == kCodePageGbk) return Converted<GbkSink>([&](GbkSink& out) { FromWide(wide, out); });
+  return Converted<Utf8Sink>([&](Utf8Sink& out) { FromWide(wide, out); });
 }
 
 Text Utf8ToGbk(std::string_view utf8) {
-  GbkSink out(utf8.size() * 2);  // at most two bytes a unit, and a unit per byte
-  DecodeUtf8(utf8, out);
-  return out.Take();
+  return Converted<GbkSink>([&](GbkSink& out) { DecodeUtf8(utf8, out); });
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
-  Utf8Sink out(gbk.size() * 3);  // a byte gives at most three (0x80 -> E2 82 AC)
-  DecodeGbk(gbk, out);
-  return out.Take();
+  return Converted<Utf8Sink>([&](Utf8Sink& out) { DecodeGbk(gbk, out); });
 }
 
 }  // namespace zt::platform
