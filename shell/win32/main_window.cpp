@@ -165,13 +165,23 @@ bool MainWindow::CreateControls() {
                         reinterpret_cast<DWORD_PTR>(this));
     }
   }
-  // Stacking order per parent as the table lists it, the first on top.
-  HWND above[2] = {HWND_TOP, HWND_TOP};
-  for (const ControlSpec& spec : kControls) {
-    HWND& previous = above[spec.parent == Parent::kGroupBox ? 1 : 0];
-    const HWND hwnd = slots_[Index(spec.id)].hwnd;
-    SetWindowPos(hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    previous = hwnd;
+  // Stacking order per parent as the table lists it, the first on top. A new child goes below its
+  // siblings (as a dialog's controls stack in template order), so creating them in table order
+  // is normally enough; the order is checked, and set one by one only where it differs.
+  for (const Parent parent : {Parent::kWindow, Parent::kGroupBox}) {
+    const HWND parentHwnd =
+        parent == Parent::kGroupBox ? slots_[Index(Control::分组框1)].hwnd : hwnd_;
+    HWND previous = HWND_TOP;
+    HWND actual = GetWindow(parentHwnd, GW_CHILD);
+    for (const ControlSpec& spec : kControls) {
+      if (spec.parent != parent) continue;
+      const HWND hwnd = slots_[Index(spec.id)].hwnd;
+      if (actual != hwnd) {
+        SetWindowPos(hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      }
+      previous = hwnd;
+      actual = GetWindow(hwnd, GW_HWNDNEXT);
+    }
   }
   return true;
 }
@@ -183,7 +193,6 @@ void MainWindow::Show() {
   if (GetFocus() == nullptr || !IsChild(hwnd_, GetFocus())) {
     SetFocus(slots_[Index(kFirstFocus)].hwnd);
   }
-  UpdateWindow(hwnd_);
 }
 
 void MainWindow::RunMessageLoop() {
