@@ -59,22 +59,45 @@ Handler RecordingLookup(bool fromWindow, Control source, Event event) {
 
 Text Gbk(const char* utf8) { return platform::Utf8ToGbk(utf8); }
 
+// One window for every test of the process: under Wine without a window manager each closed
+// top-level window costs seconds. SetUp puts it back into its start state.
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_record = Record{};
-    window_ = std::make_unique<MainWindow>(GetModuleHandleW(nullptr), &RecordingLookup);
-    ASSERT_TRUE(window_->Create());
-    ASSERT_EQ(g_record.created, 1);
-    window_->Show();
+    static std::unique_ptr<MainWindow> window;
+    if (!window) {
+      g_record = Record{};
+      window = std::make_unique<MainWindow>(GetModuleHandleW(nullptr), &RecordingLookup);
+      ASSERT_TRUE(window->Create());
+      ASSERT_EQ(g_record.created, 1);
+      window->Show();
+    }
+    window_ = window.get();
+    for (const ControlSpec& spec : kControls) {
+      switch (spec.kind) {
+        case ControlKind::kEdit:
+        case ControlKind::kIntegerEdit:
+          window_->SetContent(spec.id, "");
+          break;
+        case ControlKind::kCheckBox:
+          window_->SetChecked(spec.id, false);
+          [[fallthrough]];
+        default:
+          window_->SetCaption(spec.id, platform::Utf8ToGbk(spec.text));
+          break;
+      }
+      window_->SetDisabled(spec.id, spec.disabled);
+    }
+    SetFocus(Hwnd(kFirstFocus));
     window_->PumpEvents();
     g_record = Record{};
   }
   void TearDown() override {
-    window_.reset();
-    // Leave no request to quit behind for the next test.
+    g_record.onClick = nullptr;
+    // Leave no message and no request to quit behind for the next test.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message != WM_QUIT) DispatchMessageW(&msg);
     }
   }
   int Clicks(Control c) const { return g_record.clicked[static_cast<int>(c)]; }
@@ -86,7 +109,7 @@ class WindowTest : public ::testing::Test {
     return buffer;
   }
 
-  std::unique_ptr<MainWindow> window_;
+  MainWindow* window_ = nullptr;
 };
 
 // ---- Frame, font and icon ---------------------------------------------------------------------
@@ -274,11 +297,6 @@ TEST_F(WindowTest, SetCheckedSetCaptionAndSetDisabledRaiseNothing) {
   for (Control c : {Control::选择框1, Control::选择框2, Control::选择框3, Control::选择框4}) {
     EXPECT_EQ(Changes(c), 0);
   }
-}
-
-TEST_F(WindowTest, CaptionsStartAsTheTableHasThem) {
-  EXPECT_EQ(window_->GetCaption(Control::选择框4), Gbk("没有该存档"));
-  EXPECT_EQ(window_->GetCaption(Control::按钮2), Gbk("修改金钱和点数"));
 }
 
 // ---- Waiting ---------------------------------------------------------------------------------
