@@ -280,8 +280,9 @@ LRESULT CALLBACK MainWindow::ControlProc(HWND hwnd, UINT message, WPARAM wParam,
       break;
     }
     case BM_CLICK:
-      // A disabled control takes no input; Wine's buttons would click themselves even then.
-      if (!IsWindowEnabled(hwnd)) return 0;
+      // A disabled control takes no input, nor does any control while a message box has disabled
+      // the window; Wine's buttons would click themselves even then.
+      if (!IsWindowEnabled(hwnd) || !IsWindowEnabled(GetAncestor(hwnd, GA_ROOT))) return 0;
       break;
     case WM_COMMAND:
     case WM_CTLCOLORSTATIC:
