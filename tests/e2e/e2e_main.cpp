@@ -9,145 +9,24 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "shell/control_table.h"
 #include "shell/guard.h"
+#include "tests/e2e/driver.h"
 
 namespace {
 
+using namespace zt::e2e;
 using zt::Control;
 using zt::ControlKind;
 using zt::ControlSpec;
 using zt::kControls;
 
-// ---- Report ----------------------------------------------------------------------------------
-
-FILE* g_report = nullptr;
-int g_passed = 0;
-int g_failed = 0;
-std::string g_scenario;
-
-void Log(const char* format, ...) {
-  char line[2048];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  std::fputs(line, stdout);
-  std::fflush(stdout);
-  if (g_report) {
-    std::fputs(line, g_report);
-    std::fflush(g_report);
-  }
-}
-
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                    nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                    nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-// Prints visible characters as they are and control characters as escapes.
-std::string Show(const std::wstring& text) {
-  std::string out = "\"";
-  for (wchar_t c : text) {
-    if (c == L'\r') out += "\\r";
-    else if (c == L'\n') out += "\\n";
-    else out += Utf8(std::wstring(1, c));
-  }
-  return out + "\"";
-}
-
-bool Check(bool ok, const std::string& what) {
-  if (ok) {
-    ++g_passed;
-  } else {
-    ++g_failed;
-    Log("FAIL [%s] %s\n", g_scenario.c_str(), what.c_str());
-  }
-  return ok;
-}
-
-template <typename T>
-bool CheckEq(const T& actual, const T& expected, const std::string& what) {
-  return Check(actual == expected, what + ": got " + std::to_string(actual) + ", expected " +
-                                       std::to_string(expected));
-}
-
-bool CheckText(const std::wstring& actual, const std::wstring& expected, const std::string& what) {
-  return Check(actual == expected, what + ": got " + Show(actual) + ", expected " + Show(expected));
-}
-
-// Polls every 10 ms until `done` holds or the time is up; true when it held.
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  for (;;) {
-    if (done()) return true;
-    if (GetTickCount64() > end) return false;
-    Sleep(10);
-  }
-}
-
 // ---- Processes -------------------------------------------------------------------------------
-
-// A child process; ended when the test is done with it.
-class Child {
- public:
-  Child() = default;
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() {
-    if (info_.hProcess) {
-      if (Running()) TerminateProcess(info_.hProcess, 99);
-      WaitForSingleObject(info_.hProcess, 5000);
-      CloseHandle(info_.hProcess);
-      CloseHandle(info_.hThread);
-    }
-  }
-  bool Start(const std::wstring& exe) {
-    std::wstring commandLine = L"\"" + exe + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &info_)) {
-      Log("cannot start %s (error %lu)\n", Utf8(exe).c_str(), GetLastError());
-      info_ = {};
-      return false;
-    }
-    return true;
-  }
-  bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
-  DWORD id() const { return info_.dwProcessId; }
-  // The exit code once it ended within the time, or -1.
-  long WaitExit(DWORD timeoutMs) {
-    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return static_cast<long>(code);
-  }
-
- private:
-  PROCESS_INFORMATION info_{};
-};
 
 bool ProcessListed(const std::wstring& image) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -165,60 +44,6 @@ bool ProcessListed(const std::wstring& image) {
 
 // ---- Windows of another process --------------------------------------------------------------
 
-std::wstring TextOf(HWND hwnd) {
-  wchar_t buffer[4096] = {};
-  DWORD_PTR result = 0;
-  // GetWindowTextW does not ask another process's controls; WM_GETTEXT does.
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer),
-                           SMTO_ABORTIFHUNG, 5000, &result)) {
-    return L"<no answer>";
-  }
-  return std::wstring(buffer, result);
-}
-
-std::wstring ClassOf(HWND hwnd) {
-  wchar_t buffer[256] = {};
-  GetClassNameW(hwnd, buffer, 256);
-  return buffer;
-}
-
-const std::wstring& EditorTitle() {
-  static const std::wstring title = Wide(zt::kWindowTitle);
-  return title;
-}
-
-HWND FindEditorWindow() { return FindWindowW(nullptr, EditorTitle().c_str()); }
-
-HWND WaitForShownWindow(DWORD timeoutMs) {
-  HWND hwnd = nullptr;
-  WaitFor([&] {
-    hwnd = FindEditorWindow();
-    return hwnd && IsWindowVisible(hwnd);
-  }, timeoutMs);
-  return hwnd && IsWindowVisible(hwnd) ? hwnd : nullptr;
-}
-
-// A message box of the process: a dialog titled "信息：".
-HWND FindMessageBox(DWORD processId) {
-  struct Search {
-    DWORD processId;
-    HWND found;
-  } search{processId, nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == s->processId && ClassOf(hwnd) == L"#32770" && TextOf(hwnd) == L"信息：") {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // Where a child lies in its parent's client area.
 RECT RectInParent(HWND hwnd) {
   RECT r;
@@ -227,25 +52,10 @@ RECT RectInParent(HWND hwnd) {
   return r;
 }
 
-HWND ControlWindow(HWND main, Control c) {
-  const ControlSpec& spec = zt::SpecOf(c);
-  HWND parent = main;
-  if (spec.parent == zt::Parent::kGroupBox) {
-    parent = GetDlgItem(main, zt::ControlId(Control::分组框1));
-  }
-  return parent ? GetDlgItem(parent, zt::ControlId(c)) : nullptr;
-}
-
 // A click of the mouse inside a control, as posted messages: an edit box takes the focus.
 void PostClick(HWND hwnd) {
   PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
   PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-}
-
-void SetText(HWND hwnd, const std::wstring& text) {
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                      SMTO_ABORTIFHUNG, 5000, &result);
 }
 
 bool WaitForText(HWND hwnd, const std::wstring& expected, std::wstring* last) {
@@ -535,10 +345,10 @@ void ScenarioGameRunning(const Paths& paths) {
     return box != nullptr || !editor.Running();
   }, 20000);
   if (!Check(box != nullptr, "a message box titled 信息：")) return;
-  CheckText(TextOf(GetDlgItem(box, 0xFFFF)), Wide(zt::kGameRunningMessage), "the guard's message");
+  CheckText(MessageOf(box), Wide(zt::kGameRunningMessage), "the guard's message");
   Check(GetDlgItem(box, IDOK) != nullptr && GetDlgItem(box, IDCANCEL) == nullptr,
         "one OK button");
-  PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  PressOk(box);
   CheckEq<long>(editor.WaitExit(10000), 0, "exit code after the guard's OK");
   Check(!everShown, "the main window was never shown");
 }
@@ -568,19 +378,14 @@ std::wstring FolderOf(const std::wstring& path) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (GetFileAttributesW(L"C:\\zentravo-test-sandbox") == INVALID_FILE_ATTRIBUTES) {
-    std::fprintf(stderr,
-                 "zt_e2e: C:\\zentravo-test-sandbox is missing: this is not the disposable test "
-                 "prefix. Run scripts/e2e, which makes one.\n");
-    return 2;
-  }
+  if (!InSandbox("zt_e2e", "scripts/e2e")) return 2;
   if (argc < 3) {
     std::fprintf(stderr, "usage: zt_e2e EDITOR.exe REPORT.txt [SCREENSHOT.bmp]\n");
     return 2;
   }
   Paths paths;
   paths.editor = argv[1];
-  g_report = _wfopen(argv[2], L"wb");
+  OpenReport(argv[2]);
   if (argc > 3) paths.screenshot = argv[3];
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -588,12 +393,6 @@ int wmain(int argc, wchar_t** argv) {
 
   const std::vector<std::function<void(const Paths&)>> scenarios = {
       CheckResources, ScenarioWindow, ScenarioGameRunning, ScenarioLauncherRunning};
-  for (const auto& scenario : scenarios) {
-    const int failedBefore = g_failed;
-    scenario(paths);
-    Log("%s [%s]\n", g_failed == failedBefore ? "ok  " : "FAIL", g_scenario.c_str());
-  }
-  Log("%d passed, %d failed\n", g_passed, g_failed);
-  if (g_report) std::fclose(g_report);
-  return g_failed == 0 ? 0 : 1;
+  for (const auto& scenario : scenarios) RunScenario([&] { scenario(paths); });
+  return Finish();
 }

@@ -12,7 +12,6 @@
 // marker, so that it never touches a player's own saves.
 #include <windows.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,97 +21,13 @@
 #include <vector>
 
 #include "shell/control_table.h"
+#include "tests/e2e/driver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace zt::e2e;
 using zt::Control;
-
-// ---- Report ----------------------------------------------------------------------------------
-
-FILE* g_report = nullptr;
-int g_passed = 0;
-int g_failed = 0;
-std::string g_scenario;
-
-void Log(const char* format, ...) {
-  char line[4096];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  std::fputs(line, stdout);
-  std::fflush(stdout);
-  if (g_report) {
-    std::fputs(line, g_report);
-    std::fflush(g_report);
-  }
-}
-
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                    nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-// Control characters as escapes, so that "1500\r\n" reads as such.
-std::string Show(const std::string& utf8) {
-  std::string out = "\"";
-  for (char c : utf8) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\0') out += "\\0";
-    else out += c;
-  }
-  return out + "\"";
-}
-
-bool Check(bool ok, const std::string& what) {
-  if (ok) {
-    ++g_passed;
-  } else {
-    ++g_failed;
-    Log("FAIL [%s] %s\n", g_scenario.c_str(), what.c_str());
-  }
-  return ok;
-}
-
-bool CheckText(const std::wstring& actual, const std::wstring& expected, const std::string& what) {
-  return Check(actual == expected,
-               what + ": got " + Show(Utf8(actual)) + ", expected " + Show(Utf8(expected)));
-}
-
-bool CheckBytes(const std::string& actual, const std::string& expected, const std::string& what) {
-  if (actual == expected) return Check(true, what);
-  size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  return Check(false, what + ": " + std::to_string(actual.size()) + " bytes, expected " +
-                          std::to_string(expected.size()) + "; first difference at byte " +
-                          std::to_string(at) + ": " + Show(actual.substr(at, 40)) + " against " +
-                          Show(expected.substr(at, 40)));
-}
-
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
-  const ULONGLONG end = GetTickCount64() + timeoutMs;
-  for (;;) {
-    if (done()) return true;
-    if (GetTickCount64() > end) return false;
-    Sleep(10);
-  }
-}
 
 // ---- Files -----------------------------------------------------------------------------------
 
@@ -124,6 +39,17 @@ std::string ReadBytes(const fs::path& path) {
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Compares a file's bytes; a difference is shown from its first byte on.
+bool CheckBytes(const std::string& actual, const std::string& expected, const std::string& what) {
+  if (actual == expected) return Check(true, what);
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return Check(false, what + ": " + std::to_string(actual.size()) + " bytes, expected " +
+                          std::to_string(expected.size()) + "; first difference at byte " +
+                          std::to_string(at) + ": " + Show(actual.substr(at, 40)) + " against " +
+                          Show(expected.substr(at, 40)));
 }
 
 std::wstring UserName() {
@@ -195,66 +121,16 @@ const std::wstring kTooMany = L"暂时不支持超过4个存档！";
 const std::wstring kChanged = L"您的游戏已经修改！";
 const std::wstring kWriteFailed = L"修改失败，存档文件无法写入！";
 
-std::wstring TextOf(HWND hwnd) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) {
-    return L"<no answer>";
-  }
-  std::wstring buffer(length + 1, L'\0');
-  DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()),
-                           SMTO_ABORTIFHUNG, 5000, &copied)) {
-    return L"<no answer>";
-  }
-  buffer.resize(copied);
-  return buffer;
-}
-
-std::wstring ClassOf(HWND hwnd) {
-  wchar_t buffer[256] = {};
-  GetClassNameW(hwnd, buffer, 256);
-  return buffer;
-}
-
 // The running editor and its window.
 class Editor {
  public:
   Editor(const std::wstring& exe) {
-    std::wstring commandLine = L"\"" + exe + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &info_)) {
-      info_ = {};
-      return;
-    }
-    const std::wstring title = Wide(zt::kWindowTitle);
-    WaitFor([&] {
-      main_ = FindWindowW(nullptr, title.c_str());
-      return main_ && IsWindowVisible(main_);
-    }, 20000);
-  }
-  Editor(const Editor&) = delete;
-  Editor& operator=(const Editor&) = delete;
-  ~Editor() {
-    if (info_.hProcess) {
-      if (Running()) TerminateProcess(info_.hProcess, 99);
-      WaitForSingleObject(info_.hProcess, 5000);
-      CloseHandle(info_.hProcess);
-      CloseHandle(info_.hThread);
-    }
+    if (child_.Start(exe)) main_ = WaitForShownWindow(20000);
   }
 
   bool Shown() const { return main_ != nullptr; }
-  bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
 
-  HWND Get(Control c) const {
-    HWND parent = main_;
-    if (zt::SpecOf(c).parent == zt::Parent::kGroupBox) {
-      parent = GetDlgItem(main_, zt::ControlId(Control::分组框1));
-    }
-    return GetDlgItem(parent, zt::ControlId(c));
-  }
+  HWND Get(Control c) const { return ControlWindow(main_, c); }
   std::wstring Text(Control c) const { return TextOf(Get(c)); }
   bool Checked(Control c) const {
     DWORD_PTR state = 0;
@@ -271,42 +147,20 @@ class Editor {
   // A click whose handler may wait or open a message box.
   void PostClick(Control c) const { PostMessageW(Get(c), BM_CLICK, 0, 0); }
   // Puts a value into a box as a paste would.
-  void Type(Control c, const std::wstring& text) const {
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(Get(c), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                        SMTO_ABORTIFHUNG, 5000, &ignored);
-  }
+  void Type(Control c, const std::wstring& text) const { SetText(Get(c), text); }
   void Close() const { PostMessageW(main_, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
-  // The open message box titled "信息：", or nullptr.
-  HWND MessageBox() const {
-    struct Search {
-      DWORD processId;
-      HWND found;
-    } search{info_.dwProcessId, nullptr};
-    EnumWindows(
-        [](HWND hwnd, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          DWORD pid = 0;
-          GetWindowThreadProcessId(hwnd, &pid);
-          if (pid == s->processId && IsWindowVisible(hwnd) && ClassOf(hwnd) == L"#32770" &&
-              TextOf(hwnd) == L"信息：") {
-            s->found = hwnd;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
+  // The open message box titled "信息：", or nullptr. A box already answered with OK but not yet
+  // gone does not count: two boxes can follow each other.
+  HWND MessageBox() const { return FindMessageBox(child_.id(), BoxState::kShown); }
   // Waits for a message box, checks its text and presses OK; `before` looks around first.
   bool ExpectMessage(const std::wstring& text, const std::function<void()>& before = {}) const {
     HWND box = nullptr;
     WaitFor([&] { return (box = MessageBox()) != nullptr; }, 20000);
     if (!Check(box != nullptr, "a message box " + Utf8(text))) return false;
-    CheckText(TextOf(GetDlgItem(box, 0xFFFF)), text, "the message");
+    CheckText(MessageOf(box), text, "the message");
     if (before) before();
-    PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    PressOk(box);
     WaitFor([&] { return !IsWindow(box); }, 10000);
     return true;
   }
@@ -314,12 +168,7 @@ class Editor {
     Sleep(200);
     Check(MessageBox() == nullptr, "no message box");
   }
-  long WaitExit(DWORD timeoutMs) const {
-    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return static_cast<long>(code);
-  }
+  long WaitExit(DWORD timeoutMs) const { return child_.WaitExit(timeoutMs); }
   // Closes the window and checks the exit code.
   void CloseAndCheckExit() const {
     Close();
@@ -328,7 +177,7 @@ class Editor {
   }
 
  private:
-  PROCESS_INFORMATION info_{};
+  Child child_;
   HWND main_ = nullptr;
 };
 
@@ -453,6 +302,25 @@ void Press(const Editor& e, const std::wstring& money, const std::wstring& point
   e.PostClick(Control::按钮2);
 }
 
+// A press with 2000 and 30; returns 300 ms into the press's wait of one second.
+void PressIntoTheWait(const Editor& e) {
+  Press(e, L"2000", L"30");
+  Sleep(300);
+}
+
+// A save root with one slot holding the fixture, and the editor started with that slot listed,
+// ticked and loaded; then `then` goes on with the editor. False (and a failure) when the window or
+// the slot did not come up.
+bool WithFixtureLoaded(const std::wstring& slot, const std::function<void(const Editor&)>& then) {
+  MakeSlots({slot});
+  WriteBytes(SlotFile(slot), g_fixture);
+  Editor e(g_editor);
+  if (!Check(e.Shown(), "the editor's window is shown")) return false;
+  if (!LoadOne(e, slot, L"1500\r\n", L"12\r\n")) return false;
+  then(e);
+  return true;
+}
+
 void SlotWithoutFile() {
   g_scenario = "a slot without ini.txt";
   MakeSlots({L"空"});
@@ -499,20 +367,18 @@ void LoadAndWrite() {
 
 void SecondPressDuringTheWait() {
   g_scenario = "a second press during the wait";
-  MakeSlots({L"slot"});
-  WriteBytes(SlotFile(L"slot"), g_fixture);
-  START_EDITOR(e);
-  if (!LoadOne(e, L"slot", L"1500\r\n", L"12\r\n")) return;
-  Press(e, L"2000", L"30");
-  Sleep(300);
-  e.PostClick(Control::按钮2);
-  // The inner press confirms first, with the file written; then the outer one.
-  e.ExpectMessage(kChanged, [&] {
-    CheckBytes(ReadBytes(SlotFile(L"slot")), FixturePatched(), "the file at the first confirmation");
+  WithFixtureLoaded(L"slot", [](const Editor& e) {
+    PressIntoTheWait(e);
+    e.PostClick(Control::按钮2);
+    // The inner press confirms first, with the file written; then the outer one.
+    e.ExpectMessage(kChanged, [&] {
+      CheckBytes(ReadBytes(SlotFile(L"slot")), FixturePatched(),
+                 "the file at the first confirmation");
+    });
+    e.ExpectMessage(kChanged);
+    CheckBytes(ReadBytes(SlotFile(L"slot")), FixturePatched(), "the file at the end");
+    e.CloseAndCheckExit();
   });
-  e.ExpectMessage(kChanged);
-  CheckBytes(ReadBytes(SlotFile(L"slot")), FixturePatched(), "the file at the end");
-  e.CloseAndCheckExit();
 }
 
 void TickDuringTheWait() {
@@ -525,8 +391,7 @@ void TickDuringTheWait() {
   WriteBytes(SlotFile(listed[1]), second);
   START_EDITOR(e);
   if (!LoadOne(e, listed[0], L"1500\r\n", L"12\r\n")) return;
-  Press(e, L"2000", L"30");
-  Sleep(300);
+  PressIntoTheWait(e);
   e.PostClick(Control::选择框2);
   e.ExpectMessage(kChanged);
   e.ExpectMessage(kChanged);
@@ -551,83 +416,71 @@ void FailedWrites() {
                {Way::kFolderDeleted, "the slot folder deleted after loading"}};
   for (const auto& c : cases) {
     g_scenario = c.name;
-    MakeSlots({L"slot"});
-    WriteBytes(SlotFile(L"slot"), g_fixture);
-    START_EDITOR(e);
-    if (!LoadOne(e, L"slot", L"1500\r\n", L"12\r\n")) return;
-    HANDLE held = INVALID_HANDLE_VALUE;
-    switch (c.way) {
-      case Way::kReadOnly:
-        SetFileAttributesW(SlotFile(L"slot").c_str(), FILE_ATTRIBUTE_READONLY);
-        break;
-      case Way::kHeldOpen:
-        held = CreateFileW(SlotFile(L"slot").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        Check(held != INVALID_HANDLE_VALUE, "the slot file is held open");
-        break;
-      case Way::kFolderDeleted:
-        fs::remove_all(SaveRoot() / L"slot");
-        break;
-    }
-    Press(e, L"2000", L"30");
-    e.ExpectMessage(kWriteFailed);
-    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-    if (c.way == Way::kFolderDeleted) {
-      Check(!fs::exists(SaveRoot() / L"slot"), "no slot folder was made");
-    } else {
-      CheckUntouched(L"slot", g_fixture);
-    }
-    e.CloseAndCheckExit();
+    const bool loaded = WithFixtureLoaded(L"slot", [&](const Editor& e) {
+      HANDLE held = INVALID_HANDLE_VALUE;
+      switch (c.way) {
+        case Way::kReadOnly:
+          SetFileAttributesW(SlotFile(L"slot").c_str(), FILE_ATTRIBUTE_READONLY);
+          break;
+        case Way::kHeldOpen:
+          held = CreateFileW(SlotFile(L"slot").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+          Check(held != INVALID_HANDLE_VALUE, "the slot file is held open");
+          break;
+        case Way::kFolderDeleted:
+          fs::remove_all(SaveRoot() / L"slot");
+          break;
+      }
+      Press(e, L"2000", L"30");
+      e.ExpectMessage(kWriteFailed);
+      if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+      if (c.way == Way::kFolderDeleted) {
+        Check(!fs::exists(SaveRoot() / L"slot"), "no slot folder was made");
+      } else {
+        CheckUntouched(L"slot", g_fixture);
+      }
+      e.CloseAndCheckExit();
+    });
+    if (!loaded) return;
   }
 }
 
 void CloseDuringTheWait() {
   g_scenario = "closing the window during the wait";
-  MakeSlots({L"slot"});
-  WriteBytes(SlotFile(L"slot"), g_fixture);
-  START_EDITOR(e);
-  if (!LoadOne(e, L"slot", L"1500\r\n", L"12\r\n")) return;
-  Press(e, L"2000", L"30");
-  Sleep(300);
-  e.Close();
-  const long code = e.WaitExit(10000);
-  Check(code == 0, "exit code 0, got " + std::to_string(code));
-  CheckUntouched(L"slot", g_fixture);
+  WithFixtureLoaded(L"slot", [](const Editor& e) {
+    PressIntoTheWait(e);
+    e.Close();
+    const long code = e.WaitExit(10000);
+    Check(code == 0, "exit code 0, got " + std::to_string(code));
+    CheckUntouched(L"slot", g_fixture);
+  });
 }
 
 // Run under a Chinese logon name: the save root and a slot with Chinese names.
 void ChineseUserAndSlot() {
   g_scenario = "user " + Utf8(UserName()) + " and a Chinese slot name";
-  MakeSlots({L"星河重工"});
-  WriteBytes(SlotFile(L"星河重工"), g_fixture);
-  START_EDITOR(e);
-  if (!LoadOne(e, L"星河重工", L"1500\r\n", L"12\r\n")) return;
-  Press(e, L"2000", L"30");
-  e.ExpectMessage(kChanged);
-  CheckBytes(ReadBytes(SlotFile(L"星河重工")), FixturePatched(), "the file after the press");
-  e.CloseAndCheckExit();
+  WithFixtureLoaded(L"星河重工", [](const Editor& e) {
+    Press(e, L"2000", L"30");
+    e.ExpectMessage(kChanged);
+    CheckBytes(ReadBytes(SlotFile(L"星河重工")), FixturePatched(), "the file after the press");
+    e.CloseAndCheckExit();
+  });
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (GetFileAttributesW(L"C:\\zentravo-test-sandbox") == INVALID_FILE_ATTRIBUTES) {
-    std::fprintf(stderr,
-                 "zt_e2e_saves: C:\\zentravo-test-sandbox is missing: this is not the disposable "
-                 "test prefix. Run scripts/e2e-saves, which makes one.\n");
-    return 2;
-  }
+  if (!InSandbox("zt_e2e_saves", "scripts/e2e-saves")) return 2;
   if (argc < 4) {
     std::fprintf(stderr, "usage: zt_e2e_saves EDITOR.exe FIXTURE REPORT.txt [--user-only]\n");
     return 2;
   }
   g_editor = argv[1];
   g_fixture = ReadBytes(argv[2]);
-  g_report = _wfopen(argv[3], L"wb");
+  OpenReport(argv[3]);
   const bool userOnly = argc > 4 && std::wstring(argv[4]) == L"--user-only";
   if (!Check(g_fixture.find("cashAmount=1500\r\n") != std::string::npos, "the fixture is there")) {
-    Log("%d passed, %d failed\n", g_passed, g_failed);
-    return 1;
+    return Finish();
   }
 
   std::vector<void (*)()> scenarios = {ChineseUserAndSlot};
@@ -636,13 +489,7 @@ int wmain(int argc, wchar_t** argv) {
                  SlotWithoutFile, LoadAndWrite,          SecondPressDuringTheWait,
                  TickDuringTheWait, FailedWrites,        CloseDuringTheWait};
   }
-  for (auto scenario : scenarios) {
-    const int failedBefore = g_failed;
-    scenario();
-    Log("%s [%s]\n", g_failed == failedBefore ? "ok  " : "FAIL", g_scenario.c_str());
-  }
+  for (auto scenario : scenarios) RunScenario(scenario);
   RemoveRoot();
-  Log("%d passed, %d failed\n", g_passed, g_failed);
-  if (g_report) std::fclose(g_report);
-  return g_failed == 0 ? 0 : 1;
+  return Finish();
 }
