@@ -58,14 +58,21 @@ REGEDIT4
 "NSimSun"="WenQuanYi Micro Hei"
 "Microsoft YaHei"="WenQuanYi Micro Hei"
 
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]
-"Tahoma"=str(7):"wqy-microhei.ttc,WenQuanYi Micro Hei\0"
-"Tahoma Bold"=str(7):"wqy-microhei.ttc,WenQuanYi Micro Hei\0"
-"MS Shell Dlg"=str(7):"wqy-microhei.ttc,WenQuanYi Micro Hei\0"
-"MS Shell Dlg 2"=str(7):"wqy-microhei.ttc,WenQuanYi Micro Hei\0"
-"Segoe UI"=str(7):"wqy-microhei.ttc,WenQuanYi Micro Hei\0"
+; Every window in its own virtual desktop: a real frame and title bar without a window manager,
+; and no stall of seconds each time a top-level window closes.
+[HKEY_CURRENT_USER\Software\Wine\Explorer]
+"Desktop"="Default"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
+"Default"="1024x768"
 REG
   setsid wine regedit "$reg" </dev/null >/dev/null 2>&1
+  # regedit does not take multi-string values in REGEDIT4 form: these go through reg add.
+  local face
+  for face in "Tahoma" "Tahoma Bold" "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI"; do
+    setsid wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f </dev/null >/dev/null 2>&1
+  done
   wineserver -w
   touch "$WINEPREFIX/$ZT_SANDBOX_MARKER"
   echo "Wine sandbox ready: WINEPREFIX=$WINEPREFIX DISPLAY=$DISPLAY"
