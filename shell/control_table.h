@@ -71,8 +71,8 @@ constexpr int ControlId(Control id) { return 1001 + static_cast<int>(id); }
 // Controls of the main window whose left edge lies here or beyond are outside the client area:
 // live edit boxes that hold the editor's working state and that the user never sees.
 inline constexpr int kOffScreenLeft = 408;
-constexpr bool IsOffScreen(const ControlSpec& spec) {
-  return spec.parent == Parent::kWindow && spec.left >= kOffScreenLeft;
+constexpr bool IsOffScreen(const ControlSpec& row) {
+  return row.parent == Parent::kWindow && row.left >= kOffScreenLeft;
 }
 
 // The control that has the keyboard focus when the window is first shown: finding the slots is

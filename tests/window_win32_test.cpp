@@ -73,20 +73,20 @@ class WindowTest : public ::testing::Test {
       window->Show();
     }
     window_ = window.get();
-    for (const ControlSpec& spec : kControls) {
-      switch (spec.kind) {
+    for (const ControlSpec& row : kControls) {
+      switch (row.kind) {
         case ControlKind::kEdit:
         case ControlKind::kIntegerEdit:
-          window_->SetContent(spec.id, "");
+          window_->SetContent(row.id, "");
           break;
         case ControlKind::kCheckBox:
-          window_->SetChecked(spec.id, false);
+          window_->SetChecked(row.id, false);
           [[fallthrough]];
         default:
-          window_->SetCaption(spec.id, platform::Utf8ToGbk(spec.text));
+          window_->SetCaption(row.id, platform::Utf8ToGbk(row.text));
           break;
       }
-      window_->SetDisabled(spec.id, spec.disabled);
+      window_->SetDisabled(row.id, row.disabled);
     }
     SetFocus(Hwnd(kFirstFocus));
     window_->PumpEvents();
@@ -124,9 +124,9 @@ TEST_F(WindowTest, EveryControlUsesTheSystemsUserInterfaceFont) {
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
   EXPECT_STREQ(used.lfFaceName, metrics.lfMessageFont.lfFaceName);
   EXPECT_EQ(used.lfHeight, metrics.lfMessageFont.lfHeight);
-  for (const ControlSpec& spec : kControls) {
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(Hwnd(spec.id), WM_GETFONT, 0, 0)), font)
-        << spec.name;
+  for (const ControlSpec& row : kControls) {
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(Hwnd(row.id), WM_GETFONT, 0, 0)), font)
+        << row.name;
   }
 }
 

@@ -34,11 +34,11 @@ const wchar_t* ClassOf(ControlKind kind) {
   return L"STATIC";
 }
 
-DWORD StyleOf(const ControlSpec& spec) {
+DWORD StyleOf(const ControlSpec& row) {
   DWORD style = WS_CHILD | WS_VISIBLE;
-  if (spec.tabStop) style |= WS_TABSTOP;
-  if (spec.disabled) style |= WS_DISABLED;
-  switch (spec.kind) {
+  if (row.tabStop) style |= WS_TABSTOP;
+  if (row.disabled) style |= WS_DISABLED;
+  switch (row.kind) {
     case ControlKind::kLabel:
       style |= SS_LEFT | SS_NOPREFIX;
       break;
@@ -46,8 +46,8 @@ DWORD StyleOf(const ControlSpec& spec) {
     case ControlKind::kIntegerEdit:
       style |= ES_LEFT;
       // Multi-line: Enter breaks the line, long lines wrap at the width (no horizontal scroll).
-      style |= spec.multiLine ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN : ES_AUTOHSCROLL;
-      if (spec.verticalScroll) style |= WS_VSCROLL;
+      style |= row.multiLine ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN : ES_AUTOHSCROLL;
+      if (row.verticalScroll) style |= WS_VSCROLL;
       break;
     case ControlKind::kCheckBox:
       style |= BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER | BS_MULTILINE;
@@ -62,9 +62,9 @@ DWORD StyleOf(const ControlSpec& spec) {
   return style;
 }
 
-DWORD ExStyleOf(const ControlSpec& spec) {
-  if (IsEditKind(spec.kind)) return WS_EX_CLIENTEDGE;
-  if (spec.kind == ControlKind::kGroupBox) return WS_EX_CONTROLPARENT;
+DWORD ExStyleOf(const ControlSpec& row) {
+  if (IsEditKind(row.kind)) return WS_EX_CLIENTEDGE;
+  if (row.kind == ControlKind::kGroupBox) return WS_EX_CONTROLPARENT;
   return 0;
 }
 
@@ -91,9 +91,9 @@ std::wstring ReadNativeText(HWND hwnd) {
 
 MainWindow::MainWindow(HINSTANCE instance, HandlerLookup lookup)
     : instance_(instance), lookup_(lookup) {
-  for (const ControlSpec& spec : kControls) {
+  for (const ControlSpec& row : kControls) {
     // Edit boxes start empty; the others carry their table text.
-    if (!IsEditKind(spec.kind)) slots_[Index(spec.id)].text = platform::Utf8ToGbk(spec.text);
+    if (!IsEditKind(row.kind)) slots_[Index(row.id)].text = platform::Utf8ToGbk(row.text);
   }
 }
 
@@ -141,26 +141,26 @@ bool MainWindow::Create() {
 }
 
 bool MainWindow::CreateControls() {
-  for (const ControlSpec& spec : kControls) {
-    Slot& slot = slots_[Index(spec.id)];
+  for (const ControlSpec& row : kControls) {
+    Slot& slot = slots_[Index(row.id)];
     // The group box precedes its five controls in the table.
     const HWND parent =
-        spec.parent == Parent::kGroupBox ? slots_[Index(Control::分组框1)].hwnd : hwnd_;
+        row.parent == Parent::kGroupBox ? slots_[Index(Control::分组框1)].hwnd : hwnd_;
     if (!parent) return false;
     const std::wstring text = platform::Wide(slot.text);
-    slot.hwnd = CreateWindowExW(ExStyleOf(spec), ClassOf(spec.kind), text.c_str(), StyleOf(spec),
-                                spec.left, spec.top, spec.width, spec.height, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(spec.id))),
+    slot.hwnd = CreateWindowExW(ExStyleOf(row), ClassOf(row.kind), text.c_str(), StyleOf(row),
+                                row.left, row.top, row.width, row.height, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row.id))),
                                 instance_, nullptr);
     if (!slot.hwnd) return false;
     if (font_.get()) {
       SendMessageW(slot.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     }
-    if (IsEditKind(spec.kind)) SendMessageW(slot.hwnd, EM_SETLIMITTEXT, 0, 0);  // the maximum
+    if (IsEditKind(row.kind)) SendMessageW(slot.hwnd, EM_SETLIMITTEXT, 0, 0);  // the maximum
     // The whole-number boxes filter typing; the group box hands its controls' notifications on;
     // buttons and check boxes refuse simulated clicks while disabled.
-    if (spec.kind == ControlKind::kIntegerEdit || spec.kind == ControlKind::kGroupBox ||
-        spec.kind == ControlKind::kButton || spec.kind == ControlKind::kCheckBox) {
+    if (row.kind == ControlKind::kIntegerEdit || row.kind == ControlKind::kGroupBox ||
+        row.kind == ControlKind::kButton || row.kind == ControlKind::kCheckBox) {
       SetWindowSubclass(slot.hwnd, &MainWindow::ControlProc, kSubclassId,
                         reinterpret_cast<DWORD_PTR>(this));
     }
@@ -173,9 +173,9 @@ bool MainWindow::CreateControls() {
         parent == Parent::kGroupBox ? slots_[Index(Control::分组框1)].hwnd : hwnd_;
     HWND previous = HWND_TOP;
     HWND actual = GetWindow(parentHwnd, GW_CHILD);
-    for (const ControlSpec& spec : kControls) {
-      if (spec.parent != parent) continue;
-      const HWND hwnd = slots_[Index(spec.id)].hwnd;
+    for (const ControlSpec& row : kControls) {
+      if (row.parent != parent) continue;
+      const HWND hwnd = slots_[Index(row.id)].hwnd;
       if (actual != hwnd) {
         SetWindowPos(hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       }
@@ -303,23 +303,23 @@ LRESULT CALLBACK MainWindow::ControlProc(HWND hwnd, UINT message, WPARAM wParam,
 void MainWindow::OnCommand(int id, int code) {
   const int index = id - ControlId(Control{});
   if (index < 0 || index >= kControlCount) return;
-  const ControlSpec& spec = kControls[index];
+  const ControlSpec& row = kControls[index];
   Slot& slot = slots_[index];
   switch (code) {
     case BN_CLICKED:
       // A check box has flipped itself by now (BS_AUTOCHECKBOX).
-      if (spec.kind == ControlKind::kButton || spec.kind == ControlKind::kCheckBox) {
-        Raise(false, spec.id, Event::kClicked);
+      if (row.kind == ControlKind::kButton || row.kind == ControlKind::kCheckBox) {
+        Raise(false, row.id, Event::kClicked);
       }
       break;
     case EN_CHANGE:
-      if (!IsEditKind(spec.kind) || slot.quiet > 0 || !slot.hwnd) break;
+      if (!IsEditKind(row.kind) || slot.quiet > 0 || !slot.hwnd) break;
       // The user changed the box: the native control has the new text.
       slot.text = platform::Narrow(ReadNativeText(slot.hwnd).c_str());
-      Raise(false, spec.id, Event::kContentChanged);
+      Raise(false, row.id, Event::kContentChanged);
       break;
     case EN_KILLFOCUS:
-      if (spec.kind == ControlKind::kIntegerEdit) TidyIntegerBox(index);
+      if (row.kind == ControlKind::kIntegerEdit) TidyIntegerBox(index);
       break;
     default:
       break;

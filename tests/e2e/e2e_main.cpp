@@ -185,39 +185,39 @@ void CheckWindowFrame(HWND main) {
 }
 
 void CheckControls(HWND main) {
-  for (const ControlSpec& spec : kControls) {
-    const std::string name(spec.name);
-    HWND hwnd = ControlWindow(main, spec.id);
-    if (!Check(hwnd != nullptr, name + " exists with id " + std::to_string(zt::ControlId(spec.id))))
+  for (const ControlSpec& row : kControls) {
+    const std::string name(row.name);
+    HWND hwnd = ControlWindow(main, row.id);
+    if (!Check(hwnd != nullptr, name + " exists with id " + std::to_string(zt::ControlId(row.id))))
       continue;
-    const wchar_t* expectedClass = spec.kind == ControlKind::kLabel ? L"Static"
-                                   : spec.kind == ControlKind::kEdit ||
-                                           spec.kind == ControlKind::kIntegerEdit
+    const wchar_t* expectedClass = row.kind == ControlKind::kLabel ? L"Static"
+                                   : row.kind == ControlKind::kEdit ||
+                                           row.kind == ControlKind::kIntegerEdit
                                        ? L"Edit"
                                        : L"Button";
     Check(lstrcmpiW(ClassOf(hwnd).c_str(), expectedClass) == 0,
           name + " is of class " + Utf8(expectedClass) + ", not " + Utf8(ClassOf(hwnd)));
-    HWND expectedParent = spec.parent == zt::Parent::kGroupBox
+    HWND expectedParent = row.parent == zt::Parent::kGroupBox
                               ? GetDlgItem(main, zt::ControlId(Control::分组框1))
                               : main;
     Check(GetParent(hwnd) == expectedParent, name + " lies in its parent");
     const RECT r = RectInParent(hwnd);
-    Check(r.left == spec.left && r.top == spec.top && r.right - r.left == spec.width &&
-              r.bottom - r.top == spec.height,
+    Check(r.left == row.left && r.top == row.top && r.right - r.left == row.width &&
+              r.bottom - r.top == row.height,
           name + " at " + std::to_string(r.left) + "," + std::to_string(r.top) + " size " +
               std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
     const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
     Check((style & WS_VISIBLE) != 0, name + " is visible");
-    Check((IsWindowEnabled(hwnd) != FALSE) == !spec.disabled,
-          name + (spec.disabled ? " starts disabled" : " starts enabled"));
-    Check(((style & WS_TABSTOP) != 0) == spec.tabStop,
-          name + (spec.tabStop ? " is a tab stop" : " is no tab stop"));
-    CheckText(TextOf(hwnd), Wide(spec.text), name + " text");
-    switch (spec.kind) {
+    Check((IsWindowEnabled(hwnd) != FALSE) == !row.disabled,
+          name + (row.disabled ? " starts disabled" : " starts enabled"));
+    Check(((style & WS_TABSTOP) != 0) == row.tabStop,
+          name + (row.tabStop ? " is a tab stop" : " is no tab stop"));
+    CheckText(TextOf(hwnd), Wide(row.text), name + " text");
+    switch (row.kind) {
       case ControlKind::kEdit:
       case ControlKind::kIntegerEdit:
-        Check(((style & ES_MULTILINE) != 0) == spec.multiLine, name + " multi-line as listed");
-        Check(((style & WS_VSCROLL) != 0) == spec.verticalScroll, name + " scroll bar as listed");
+        Check(((style & ES_MULTILINE) != 0) == row.multiLine, name + " multi-line as listed");
+        Check(((style & WS_VSCROLL) != 0) == row.verticalScroll, name + " scroll bar as listed");
         Check((GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0,
               name + " has a sunken edge");
         break;
@@ -234,7 +234,7 @@ void CheckControls(HWND main) {
       case ControlKind::kLabel:
         break;
     }
-    if (zt::IsOffScreen(spec)) {
+    if (zt::IsOffScreen(row)) {
       RECT client;
       GetClientRect(main, &client);
       Check(r.left >= client.right, name + " lies outside the client area");
@@ -246,11 +246,11 @@ void CheckControls(HWND main) {
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
       actual.push_back(GetDlgCtrlID(c));
     }
-    for (const ControlSpec& spec : kControls) {
-      HWND expectedParent = spec.parent == zt::Parent::kGroupBox
+    for (const ControlSpec& row : kControls) {
+      HWND expectedParent = row.parent == zt::Parent::kGroupBox
                                 ? GetDlgItem(main, zt::ControlId(Control::分组框1))
                                 : main;
-      if (expectedParent == parent) expected.push_back(zt::ControlId(spec.id));
+      if (expectedParent == parent) expected.push_back(zt::ControlId(row.id));
     }
     Check(actual == expected, std::string("stacking order of the ") +
                                   (parent == main ? "main window" : "group box") + "'s controls");
