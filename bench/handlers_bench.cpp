@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "bench/generated_save.h"
 #include "save/codec.h"
 #include "save/locations.h"
 #include "shell/headless/headless_window.h"
@@ -38,21 +39,7 @@
 namespace zt {
 namespace {
 
-// key=value lines in CR LF with Chinese text now and then, the two fields near the middle.
-Bytes MakeSave(std::size_t size) {
-  Bytes out;
-  out.reserve(size + 256);
-  for (std::size_t line = 0; out.size() < size; ++line) {
-    if (line == 2000) {
-      out += "cashAmount=1500\r\ncash_increase_during_quarter=0\r\nability_point=7\r\nEX=15\r\n";
-    } else if (line % 16 == 0) {
-      out += "company_name_" + std::to_string(line) + "=星河贸易有限公司\r\n";
-    } else {
-      out += "stat_" + std::to_string(line) + "=" + std::to_string(line * 7919 % 100000) + "\r\n";
-    }
-  }
-  return out;
-}
+Bytes MakeSave(std::size_t size) { return GeneratedSave(size, 2000); }
 
 double BestMs(int runs, const std::function<void()>& prepare, const std::function<void()>& run) {
   double best = 1e300;

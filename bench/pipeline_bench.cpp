@@ -19,29 +19,13 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "bench/generated_save.h"
 #include "save/codec.h"
 
 namespace zt {
 namespace {
 
-// UTF-8 save: key=value lines in CR LF, a Chinese company name now and then, the two fields in
-// the middle.
-Bytes MakeSave(std::size_t size) {
-  Bytes out;
-  out.reserve(size + 256);
-  std::size_t line = 0;
-  while (out.size() < size) {
-    if (line == 1000) {
-      out += "cashAmount=1500\r\ncash_increase_during_quarter=0\r\nability_point=7\r\nEX=15\r\n";
-    } else if (line % 16 == 0) {
-      out += "company_name_" + std::to_string(line) + "=星河贸易有限公司\r\n";
-    } else {
-      out += "stat_" + std::to_string(line) + "=" + std::to_string(line * 7919 % 100000) + "\r\n";
-    }
-    ++line;
-  }
-  return out;
-}
+Bytes MakeSave(std::size_t size) { return GeneratedSave(size, 1000); }
 
 std::string BenchFolder() {
   auto dir = std::filesystem::temp_directory_path() / "zentravo-bench";

@@ -14,8 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz/check.h"
@@ -23,6 +21,7 @@
 #include "platform/platform.h"
 #include "save/codec.h"
 #include "shell/headless/headless_window.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -65,16 +64,6 @@ struct SaveRoot {
   }
 };
 
-Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // The next piece of the input up to a line feed (or to its end).
 std::string_view TakeLine(std::string_view& input) {
   const std::size_t lf = input.find('\n');
@@ -109,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text pasteMoney(TakeLine(input));
   const Text pastePoints(TakeLine(input));
   const Bytes before(input);
-  WriteFile(root.file, before);
+  zt::testing::WriteBytes(root.file, before);
 
   zt::HeadlessWindow w;
   w.Click(Control::按钮1);
@@ -132,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text typedPoints = w.GetContent(Control::编辑框8);
   ZT_CHECK(IsTidyNumber(typedMoney) && IsTidyNumber(typedPoints));
 
-  const Bytes after = ReadFile(root.file);
+  const Bytes after = zt::testing::ReadBytes(root.file);
   const auto& messages = w.Messages();
   ZT_CHECK(messages.size() == 1);
   const bool bom = zt::HasByteOrderMark(before);

@@ -18,7 +18,7 @@ Text CurrentUserName() { return platform::UserName(kUserNameBufferChars).value_o
 Text SaveRoot() { return TextConcat(kUsers, CurrentUserName(), kArchives); }
 
 Text SlotFilePath(const Text& slotName) {
-  return TextConcat(kUsers, CurrentUserName(), kArchives, "\\", slotName, kSlotFile);
+  return TextConcat(SaveRoot(), "\\", slotName, kSlotFile);
 }
 
 Int ListSubfolders(const Text& folder, TextArray& names) {

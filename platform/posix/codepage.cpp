@@ -202,15 +202,22 @@ std::size_t AsciiRun(const unsigned char* p, std::size_t i, std::size_t n) {
   return j - i;
 }
 
+// Hands the ASCII run at p[i..n) to the sink in one piece; returns where the run ends.
+template <typename Sink>
+std::size_t PassAscii(const unsigned char* p, std::size_t i, std::size_t n, Sink& out) {
+  const std::size_t run = AsciiRun(p, i, n);
+  if (run > 0) out.Ascii(p + i, run);
+  return i + run;
+}
+
 template <typename Sink>
 void DecodeUtf8(std::string_view bytes, Sink& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   std::size_t i = 0;
   while (i < n) {
-    if (std::size_t run = AsciiRun(p, i, n); run > 0) {
-      out.Ascii(p + i, run);
-      i += run;
+    if (const std::size_t past = PassAscii(p, i, n, out); past != i) {
+      i = past;
       continue;
     }
     const unsigned char b = p[i];
@@ -268,9 +275,8 @@ void DecodeGbk(std::string_view bytes, Sink& out) {
   const std::size_t n = bytes.size();
   std::size_t i = 0;
   while (i < n) {
-    if (std::size_t run = AsciiRun(p, i, n); run > 0) {
-      out.Ascii(p + i, run);
-      i += run;
+    if (const std::size_t past = PassAscii(p, i, n, out); past != i) {
+      i = past;
       continue;
     }
     const unsigned char b = p[i++];
