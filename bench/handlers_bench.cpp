@@ -64,10 +64,10 @@ class HeadlessDriver {
  public:
   static constexpr const char* kName = "headless window";
   HeadlessDriver() {
-    w_.Click(Control::按钮1);
-    w_.Click(Control::选择框1);  // ticked
-    w_.Type(Control::编辑框7, "2000");
-    w_.Type(Control::编辑框8, "30");
+    w_.Click(Control::kFindSlotsButton);
+    w_.Click(Control::kSlotBox1);  // ticked
+    w_.Type(Control::kNewMoneyBox, "2000");
+    w_.Type(Control::kNewPointsBox, "30");
   }
   Window& window() { return w_; }
   void Click(Control c) { w_.Click(c); }
@@ -75,7 +75,7 @@ class HeadlessDriver {
   // The press less its wait: the fake clock makes the wait free.
   double PressMs() {
     const auto start = Clock::now();
-    w_.Click(Control::按钮2);
+    w_.Click(Control::kWriteButton);
     return MsSince(start);
   }
 
@@ -93,10 +93,10 @@ class RealWindowDriver {
     if (!w_.Create()) std::abort();
     w_.Show();
     w_.PumpEvents();
-    Click(Control::按钮1);
-    Click(Control::选择框1);
-    w_.SetContent(Control::编辑框7, "2000");
-    w_.SetContent(Control::编辑框8, "30");
+    Click(Control::kFindSlotsButton);
+    Click(Control::kSlotBox1);
+    w_.SetContent(Control::kNewMoneyBox, "2000");
+    w_.SetContent(Control::kNewPointsBox, "30");
   }
   Window& window() { return w_; }
   void Click(Control c) { SendMessageW(w_.ControlWindow(c), BM_CLICK, 0, 0); }
@@ -107,7 +107,7 @@ class RealWindowDriver {
     hook_ = SetWindowsHookExW(WH_CBT, &OnWindowEvent, nullptr, GetCurrentThreadId());
     self_ = this;
     start_ = Clock::now();
-    Click(Control::按钮2);
+    Click(Control::kWriteButton);
     UnhookWindowsHookEx(hook_);
     return shownMs_ - 1000.0;
   }
@@ -157,9 +157,9 @@ bool Run(testing::SaveTree& tree, const std::vector<std::size_t>& sizesKb) {
 
     Driver d;
     const double tick = BestMs(
-        runs, [&] { reset(); d.Click(Control::选择框1); },  // untick
-        [&] { d.Click(Control::选择框1); });
-    if (d.window().GetContent(Control::编辑框2) != "1500\r\n") std::abort();
+        runs, [&] { reset(); d.Click(Control::kSlotBox1); },  // untick
+        [&] { d.Click(Control::kSlotBox1); });
+    if (d.window().GetContent(Control::kShownMoneyBox) != "1500\r\n") std::abort();
 
     const std::size_t before = d.Messages();
     double press = 1e300;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/messages.h"
 #include "platform/platform.h"
 #include "save/codec.h"
 #include "shell/headless/headless_window.h"
@@ -92,14 +93,14 @@ int main(int argc, char** argv) {
   const long baseline = PeakKilobytes();
 
   HeadlessWindow w;
-  w.Click(Control::按钮1);
-  w.Click(Control::选择框1);
+  w.Click(Control::kFindSlotsButton);
+  w.Click(Control::kSlotBox1);
   const long loadPeak = PeakKilobytes();
-  w.Type(Control::编辑框7, "2000");
-  w.Type(Control::编辑框8, "35");
-  w.Click(Control::按钮2);
+  w.Type(Control::kNewMoneyBox, "2000");
+  w.Type(Control::kNewPointsBox, "35");
+  w.Click(Control::kWriteButton);
   const bool written = !w.Messages().empty() &&
-                       w.Messages().back() == platform::Utf8ToGbk("您的游戏已经修改！");
+                       w.Messages().back() == Message(kChangedMessage);
 
   const long peak = PeakKilobytes();
   auto added = [&](long kib) { return static_cast<double>(kib - baseline) * 1024.0 / fileSize; };

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/messages.h"
 #include "fuzz/check.h"
 #include "fuzz/reference.h"
 #include "platform/platform.h"
@@ -101,24 +102,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zt::testing::WriteBytes(root.file, before);
 
   zt::HeadlessWindow w;
-  w.Click(Control::按钮1);
-  ZT_CHECK(w.GetCaption(Control::选择框1) == zt::platform::Utf8ToGbk(kSlotName));
-  w.Click(Control::选择框1);
-  ZT_CHECK(w.IsChecked(Control::选择框1));
+  w.Click(Control::kFindSlotsButton);
+  ZT_CHECK(w.GetCaption(Control::kSlotBox1) == zt::platform::Utf8ToGbk(kSlotName));
+  w.Click(Control::kSlotBox1);
+  ZT_CHECK(w.IsChecked(Control::kSlotBox1));
 
   const Text loaded = zt::DecodeSaveText(before);
   const Text shownMoney = ref::Between(loaded, "cashAmount=", "cash_increase_during_quarter",
                                        std::nullopt, false);
   const Text shownPoints = ref::Between(loaded, "ability_point=", "EX=15", std::nullopt, false);
-  ZT_CHECK(w.GetContent(Control::编辑框1) == loaded);
-  ZT_CHECK(w.GetContent(Control::编辑框2) == shownMoney);
-  ZT_CHECK(w.GetContent(Control::编辑框3) == shownPoints);
+  ZT_CHECK(w.GetContent(Control::kSaveTextBox) == loaded);
+  ZT_CHECK(w.GetContent(Control::kShownMoneyBox) == shownMoney);
+  ZT_CHECK(w.GetContent(Control::kShownPointsBox) == shownPoints);
 
-  w.Paste(Control::编辑框7, pasteMoney);
-  w.Paste(Control::编辑框8, pastePoints);
-  w.Click(Control::按钮2);  // takes the focus: the new-points box tidies its text first
-  const Text typedMoney = w.GetContent(Control::编辑框7);
-  const Text typedPoints = w.GetContent(Control::编辑框8);
+  w.Paste(Control::kNewMoneyBox, pasteMoney);
+  w.Paste(Control::kNewPointsBox, pastePoints);
+  w.Click(Control::kWriteButton);  // takes the focus: the new-points box tidies its text first
+  const Text typedMoney = w.GetContent(Control::kNewMoneyBox);
+  const Text typedPoints = w.GetContent(Control::kNewPointsBox);
   ZT_CHECK(IsTidyNumber(typedMoney) && IsTidyNumber(typedPoints));
 
   const Bytes after = zt::testing::ReadBytes(root.file);
@@ -126,14 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ZT_CHECK(messages.size() == 1);
   const bool bom = zt::HasByteOrderMark(before);
   if (loaded.empty()) {
-    ZT_CHECK(messages[0] == zt::platform::Utf8ToGbk("没有读取到存档内容，无法修改！"));
+    ZT_CHECK(messages[0] == zt::Message(zt::kNothingLoadedMessage));
     ZT_CHECK(after == before);
   } else if (zt::EncodeSaveText(loaded, bom) != before) {
     ZT_CHECK(messages[0] ==
-             zt::platform::Utf8ToGbk("存档含有无法保留的字符，为保护存档未作修改！"));
+             zt::Message(zt::kUnkeepableMessage));
     ZT_CHECK(after == before);
   } else {
-    ZT_CHECK(messages[0] == zt::platform::Utf8ToGbk("您的游戏已经修改！"));
+    ZT_CHECK(messages[0] == zt::Message(zt::kChangedMessage));
     const Text patched = Replaced(Replaced(loaded, zt::kMoneyKey, shownMoney, typedMoney),
                                   zt::kPointsKey, shownPoints, typedPoints);
     ZT_CHECK(after == zt::EncodeSaveText(patched, bom));

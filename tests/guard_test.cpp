@@ -1,10 +1,11 @@
-#include "shell/guard.h"
+#include "app/guard.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <vector>
 
+#include "app/messages.h"
 #include "platform/platform.h"
 
 namespace zt {
@@ -87,7 +88,7 @@ class RecordingWindow final : public Window {
   void SetCaption(Control, const Text&) override { Unexpected(); }
   bool IsChecked(Control) override { Unexpected(); return false; }
   void SetChecked(Control, bool) override { Unexpected(); }
-  void SetDisabled(Control, bool) override { Unexpected(); }
+  void SetEnabled(Control, bool) override { Unexpected(); }
   void ShowMessage(const Text& text) override { messages.push_back(text); }
   [[noreturn]] void EndProgram() override {
     ++ended;
@@ -108,7 +109,7 @@ TEST(RunningGameGuardTest, GameRunningSaysSoThenEnds) {
   RecordingWindow window;
   EXPECT_THROW(RunningGameGuard(window, &WalkList), Ended);
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0], platform::Utf8ToGbk("当前游戏已经在运行无法修改！"));
+  EXPECT_EQ(window.messages[0], Message(kGameRunningMessage));
   EXPECT_EQ(window.ended, 1);
 }
 

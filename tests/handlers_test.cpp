@@ -1,6 +1,7 @@
 // The handlers of 查找公司名, the slot boxes and 修改金钱和点数, driven through the headless window
 // against a save root with slot folders.
-#include "save/handlers.h"
+#include "app/messages.h"
+#include "app/handlers.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +30,27 @@ const Text& NoSuchSave() {
   return text;
 }
 const Text& TooMany() {
-  static const Text text = Utf8ToGbk("暂时不支持超过4个存档！");
+  static const Text text = Message(kTooManySlotsMessage);
   return text;
 }
 const Text& Changed() {
-  static const Text text = Utf8ToGbk("您的游戏已经修改！");
+  static const Text text = Message(kChangedMessage);
   return text;
 }
 const Text& WriteFailed() {
-  static const Text text = Utf8ToGbk("修改失败，存档文件无法写入！");
+  static const Text text = Message(kWriteFailedMessage);
   return text;
 }
 const Text& NothingLoaded() {
-  static const Text text = Utf8ToGbk("没有读取到存档内容，无法修改！");
+  static const Text text = Message(kNothingLoadedMessage);
   return text;
 }
 const Text& CannotKeep() {
-  static const Text text = Utf8ToGbk("存档含有无法保留的字符，为保护存档未作修改！");
+  static const Text text = Message(kUnkeepableMessage);
   return text;
 }
 
-constexpr Control kBoxes[] = {Control::选择框1, Control::选择框2, Control::选择框3, Control::选择框4};
+constexpr Control kBoxes[] = {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4};
 
 // Every byte sequence `from` in `text` replaced by `to` (for expected file contents).
 Bytes Replaced(Bytes text, const std::string& from, const std::string& to) {
@@ -78,7 +79,7 @@ class HandlersTest : public ::testing::Test {
 
   // 查找公司名, then a tick of the box that names `slot`.
   void Load(HeadlessWindow& w, const Text& slot) {
-    w.Click(Control::按钮1);
+    w.Click(Control::kFindSlotsButton);
     for (Control box : kBoxes) {
       if (w.GetCaption(box) == slot) {
         if (!w.IsChecked(box)) w.Click(box);
@@ -95,10 +96,10 @@ class HandlersTest : public ::testing::Test {
   // Types the new values and presses 修改金钱和点数; `during` posts what happens meanwhile.
   void Write(HeadlessWindow& w, const Text& money, const Text& points,
              const std::function<void()>& during = {}) {
-    w.Type(Control::编辑框7, money);
-    w.Type(Control::编辑框8, points);
+    w.Type(Control::kNewMoneyBox, money);
+    w.Type(Control::kNewPointsBox, points);
     if (during) during();
-    w.Click(Control::按钮2);
+    w.Click(Control::kWriteButton);
   }
 
   Control BoxOf(HeadlessWindow& w, const Text& slot) {
@@ -106,7 +107,7 @@ class HandlersTest : public ::testing::Test {
       if (w.GetCaption(box) == slot) return box;
     }
     ADD_FAILURE() << "no slot box names " << platform::GbkToUtf8(slot);
-    return Control::选择框1;
+    return Control::kSlotBox1;
   }
 
   // Makes two slot folders and returns their names in the system's listing order, so that the
@@ -161,7 +162,7 @@ TEST_F(UserNameTest, AChineseUserNameFindsItsSlots) {
   EXPECT_NE(tree().Root().string().find("张三"), std::string::npos);
   HeadlessWindow w;
   Load(w, "A");
-  EXPECT_EQ(w.GetContent(Control::编辑框2), "1500\r\n");
+  EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "1500\r\n");
   Write(w, "2000", "30");
   EXPECT_EQ(tree().ReadSlotFile("A"), SaveText("2000", "30"));
 }
@@ -201,23 +202,23 @@ TEST_F(HandlersTest, NoSlotsChangeNothingAndSayNothing) {
     if (setup >= 1) t.MakeRoot();                                     // an empty root
     if (setup == 2) testing::WriteBytes(t.Root() / "ini.txt", "x");   // files only
     HeadlessWindow w;
-    w.Click(Control::按钮1);
-    EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), "") << setup;
+    w.Click(Control::kFindSlotsButton);
+    EXPECT_EQ(w.GetContent(Control::kSlotListBox), "") << setup;
     EXPECT_TRUE(w.Messages().empty());
     EXPECT_FALSE(w.Destroyed());
-    ExpectUntouched(w, {Control::选择框1, Control::选择框2, Control::选择框3, Control::选择框4});
+    ExpectUntouched(w, {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4});
   }
 }
 
 TEST_F(HandlersTest, OneSlotNamesTheFirstBoxOnly) {
   tree().MakeSlot("Alpha");
   HeadlessWindow w;
-  w.Click(Control::按钮1);
-  EXPECT_EQ(w.GetCaption(Control::选择框1), "Alpha");
-  EXPECT_FALSE(w.IsDisabled(Control::选择框1));
-  EXPECT_FALSE(w.IsChecked(Control::选择框1));
-  ExpectUntouched(w, {Control::选择框2, Control::选择框3, Control::选择框4});
-  EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), "Alpha\r\n");
+  w.Click(Control::kFindSlotsButton);
+  EXPECT_EQ(w.GetCaption(Control::kSlotBox1), "Alpha");
+  EXPECT_FALSE(w.IsDisabled(Control::kSlotBox1));
+  EXPECT_FALSE(w.IsChecked(Control::kSlotBox1));
+  ExpectUntouched(w, {Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4});
+  EXPECT_EQ(w.GetContent(Control::kSlotListBox), "Alpha\r\n");
 }
 
 TEST_F(HandlersTest, FourSlotsNameTheBoxesInTheSystemsOrder) {
@@ -227,7 +228,7 @@ TEST_F(HandlersTest, FourSlotsNameTheBoxesInTheSystemsOrder) {
   testing::MakeHidden(tree().Root() / testing::FsPath("B"));
   tree().MakeSlot(".cache");
   HeadlessWindow w;
-  w.Click(Control::按钮1);
+  w.Click(Control::kFindSlotsButton);
   const TextArray listed = Listed();
   ASSERT_EQ(listed.size(), 4u);
   Text list;
@@ -236,7 +237,7 @@ TEST_F(HandlersTest, FourSlotsNameTheBoxesInTheSystemsOrder) {
     EXPECT_FALSE(w.IsDisabled(kBoxes[k]));
     list += listed[k] + "\r\n";
   }
-  EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), list);
+  EXPECT_EQ(w.GetContent(Control::kSlotListBox), list);
   EXPECT_TRUE(w.Messages().empty());
   TextArray sorted(listed);
   std::sort(sorted.begin(), sorted.end());
@@ -248,35 +249,35 @@ TEST_F(HandlersTest, FourSlotsNameTheBoxesInTheSystemsOrder) {
 TEST_F(HandlersTest, FiveSlotsEndTheProgramWithNoCaptionChanged) {
   for (const char* name : {"a", "b", "c", "d", "e"}) tree().MakeSlot(name);
   HeadlessWindow w;
-  w.Click(Control::按钮1);
+  w.Click(Control::kFindSlotsButton);
   EXPECT_EQ(w.Messages(), (std::vector<Text>{TooMany()}));
   EXPECT_TRUE(w.Destroyed());
   EXPECT_EQ(w.ExitCode(), 0);
-  ExpectUntouched(w, {Control::选择框1, Control::选择框2, Control::选择框3, Control::选择框4});
+  ExpectUntouched(w, {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4});
 }
 
 TEST_F(HandlersTest, ListingAgainAfterAFolderWasDeletedOrAdded) {
   for (const char* name : {"a", "b", "c"}) tree().MakeSlot(name);
   HeadlessWindow w;
-  w.Click(Control::按钮1);
+  w.Click(Control::kFindSlotsButton);
   const TextArray before = Listed();
   fs::remove_all(tree().Root() / before[1]);
-  w.Click(Control::按钮1);
+  w.Click(Control::kFindSlotsButton);
   const TextArray after = Listed();
   ASSERT_EQ(after.size(), 2u);
-  EXPECT_EQ(w.GetCaption(Control::选择框1), after[0]);
-  EXPECT_EQ(w.GetCaption(Control::选择框2), after[1]);
-  EXPECT_EQ(w.GetCaption(Control::选择框3), before[2]);  // kept, still enabled
-  EXPECT_FALSE(w.IsDisabled(Control::选择框3));
-  EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), after[0] + "\r\n" + after[1] + "\r\n");
+  EXPECT_EQ(w.GetCaption(Control::kSlotBox1), after[0]);
+  EXPECT_EQ(w.GetCaption(Control::kSlotBox2), after[1]);
+  EXPECT_EQ(w.GetCaption(Control::kSlotBox3), before[2]);  // kept, still enabled
+  EXPECT_FALSE(w.IsDisabled(Control::kSlotBox3));
+  EXPECT_EQ(w.GetContent(Control::kSlotListBox), after[0] + "\r\n" + after[1] + "\r\n");
 
   tree().MakeSlot("new");
   tree().MakeSlot("newer");
-  w.Click(Control::按钮1);
+  w.Click(Control::kFindSlotsButton);
   const TextArray grown = Listed();
   ASSERT_EQ(grown.size(), 4u);
   for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(w.GetCaption(kBoxes[k]), grown[k]);
-  EXPECT_FALSE(w.IsDisabled(Control::选择框4));
+  EXPECT_FALSE(w.IsDisabled(Control::kSlotBox4));
 }
 
 TEST_F(HandlersTest, ATickedBoxKeepsItsTickOnlyWhileItKeepsItsName) {
@@ -285,15 +286,15 @@ TEST_F(HandlersTest, ATickedBoxKeepsItsTickOnlyWhileItKeepsItsName) {
   tree().WriteSlotFile(second, SaveText("3", "4"));
   HeadlessWindow w;
   Load(w, first);
-  w.Click(Control::按钮1);  // the same names
-  EXPECT_TRUE(w.IsChecked(Control::选择框1));
+  w.Click(Control::kFindSlotsButton);  // the same names
+  EXPECT_TRUE(w.IsChecked(Control::kSlotBox1));
 
   // 选择框1 now names the second slot while the first slot's text is loaded: it lets go.
   fs::remove_all(tree().Root() / testing::FsPath(first));
-  w.Click(Control::按钮1);
-  EXPECT_EQ(w.GetCaption(Control::选择框1), second);
-  EXPECT_FALSE(w.IsChecked(Control::选择框1));
-  EXPECT_EQ(w.GetContent(Control::编辑框2), "1\r\n");  // the loaded text stays
+  w.Click(Control::kFindSlotsButton);
+  EXPECT_EQ(w.GetCaption(Control::kSlotBox1), second);
+  EXPECT_FALSE(w.IsChecked(Control::kSlotBox1));
+  EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "1\r\n");  // the loaded text stays
   // So a press cannot write the first slot's text into the second slot's file.
   Write(w, "99", "99");
   EXPECT_TRUE(w.Messages().empty());
@@ -304,14 +305,14 @@ TEST_F(HandlersTest, APressDuringTheListingListsItsNamesTwice) {
   tree().MakeSlot("a");
   tree().MakeSlot("b");
   HeadlessWindow w;
-  w.PostClick(Control::按钮1);  // handled between the first two names
-  w.Click(Control::按钮1);
+  w.PostClick(Control::kFindSlotsButton);  // handled between the first two names
+  w.Click(Control::kFindSlotsButton);
   const TextArray listed = Listed();
   const Text twice = listed[0] + "\r\n" + listed[1] + "\r\n" + listed[1] + "\r\n";
-  EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), twice);
-  EXPECT_EQ(w.GetCaption(Control::选择框3), listed[1]);
-  EXPECT_FALSE(w.IsDisabled(Control::选择框3));
-  EXPECT_TRUE(w.IsDisabled(Control::选择框4));
+  EXPECT_EQ(w.GetContent(Control::kSlotListBox), twice);
+  EXPECT_EQ(w.GetCaption(Control::kSlotBox3), listed[1]);
+  EXPECT_FALSE(w.IsDisabled(Control::kSlotBox3));
+  EXPECT_TRUE(w.IsDisabled(Control::kSlotBox4));
 }
 
 // ---- Ticking a slot box -----------------------------------------------------------------------
@@ -322,15 +323,15 @@ TEST_F(HandlersTest, EachBoxLoadsItsSlotAndUntciksTheOthers) {
     tree().WriteSlotFile(names[i], SaveText(std::to_string(100 + i), std::to_string(i)));
   }
   HeadlessWindow w;
-  w.Click(Control::按钮1);
+  w.Click(Control::kFindSlotsButton);
   for (Control box : kBoxes) {
     for (Control other : kBoxes) w.SetChecked(other, true);
     w.SetChecked(box, false);
     w.Click(box);
     const Bytes file = tree().ReadSlotFile(w.GetCaption(box));
-    EXPECT_EQ(w.GetContent(Control::编辑框1), DecodeSaveText(file));
-    EXPECT_EQ(w.GetContent(Control::编辑框2), MoneyField(DecodeSaveText(file)));
-    EXPECT_EQ(w.GetContent(Control::编辑框3), PointsField(DecodeSaveText(file)));
+    EXPECT_EQ(w.GetContent(Control::kSaveTextBox), DecodeSaveText(file));
+    EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), MoneyField(DecodeSaveText(file)));
+    EXPECT_EQ(w.GetContent(Control::kShownPointsBox), PointsField(DecodeSaveText(file)));
     for (Control other : kBoxes) EXPECT_EQ(w.IsChecked(other), other == box);
   }
 }
@@ -357,9 +358,9 @@ TEST_F(HandlersTest, TheShownValuesAreTheBytesBetweenTheMarkers) {
     tree().WriteSlotFile("slot", c.file);
     HeadlessWindow w;
     Load(w, "slot");
-    EXPECT_EQ(w.GetContent(Control::编辑框2), c.money) << c.name;
-    EXPECT_EQ(w.GetContent(Control::编辑框3), c.points) << c.name;
-    EXPECT_TRUE(w.IsChecked(Control::选择框1));
+    EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), c.money) << c.name;
+    EXPECT_EQ(w.GetContent(Control::kShownPointsBox), c.points) << c.name;
+    EXPECT_TRUE(w.IsChecked(Control::kSlotBox1));
     EXPECT_TRUE(w.Messages().empty());
   }
 }
@@ -368,11 +369,11 @@ TEST_F(HandlersTest, UntickingLeavesEverythingAsItWas) {
   tree().WriteSlotFile("slot", SaveText("1500", "12"));
   HeadlessWindow w;
   Load(w, "slot");
-  const int changes = w.ChangeEvents(Control::编辑框1);
-  w.Click(Control::选择框1);
-  EXPECT_FALSE(w.IsChecked(Control::选择框1));
-  EXPECT_EQ(w.ChangeEvents(Control::编辑框1), changes);
-  EXPECT_EQ(w.GetContent(Control::编辑框2), "1500\r\n");
+  const int changes = w.ChangeEvents(Control::kSaveTextBox);
+  w.Click(Control::kSlotBox1);
+  EXPECT_FALSE(w.IsChecked(Control::kSlotBox1));
+  EXPECT_EQ(w.ChangeEvents(Control::kSaveTextBox), changes);
+  EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "1500\r\n");
 }
 
 TEST_F(HandlersTest, AMissingSlotFileEmptiesTheBoxesAndKeepsTheTick) {
@@ -384,7 +385,7 @@ TEST_F(HandlersTest, AMissingSlotFileEmptiesTheBoxesAndKeepsTheTick) {
   w.Click(nofile);
   EXPECT_TRUE(w.IsChecked(nofile));
   EXPECT_FALSE(w.IsChecked(BoxOf(w, "full")));
-  for (Control box : {Control::编辑框1, Control::编辑框2, Control::编辑框3}) {
+  for (Control box : {Control::kSaveTextBox, Control::kShownMoneyBox, Control::kShownPointsBox}) {
     EXPECT_EQ(w.GetContent(box), "");
   }
   EXPECT_TRUE(w.Messages().empty());
@@ -396,10 +397,10 @@ TEST_F(HandlersTest, EveryTickReadsTheFileAfresh) {
   HeadlessWindow w;
   Load(w, "slot");
   tree().WriteSlotFile("slot", SaveText("777", "8"));
-  w.Click(Control::选择框1);
-  w.Click(Control::选择框1);
-  EXPECT_EQ(w.GetContent(Control::编辑框2), "777\r\n");
-  EXPECT_EQ(w.GetContent(Control::编辑框3), "8\r\n");
+  w.Click(Control::kSlotBox1);
+  w.Click(Control::kSlotBox1);
+  EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "777\r\n");
+  EXPECT_EQ(w.GetContent(Control::kShownPointsBox), "8\r\n");
 }
 
 // ---- 修改金钱和点数 --------------------------------------------------------------------------------
@@ -408,11 +409,11 @@ TEST_F(HandlersTest, NothingTickedWritesNothingAndSaysNothing) {
   tree().WriteSlotFile("slot", SaveText("1500", "12"));
   HeadlessWindow w;
   Load(w, "slot");
-  w.Click(Control::选择框1);  // untick
-  w.SetContent(Control::编辑框4, "as it was");
+  w.Click(Control::kSlotBox1);  // untick
+  w.SetContent(Control::kPatchBox, "as it was");
   Write(w, "2000", "30");
   EXPECT_TRUE(w.Messages().empty());
-  EXPECT_EQ(w.GetContent(Control::编辑框4), "as it was");
+  EXPECT_EQ(w.GetContent(Control::kPatchBox), "as it was");
   EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("1500", "12"));
 }
 
@@ -434,8 +435,8 @@ TEST_F(HandlersTest, APressWritesBothValuesAndKeepsEveryOtherByte) {
     tree().WriteSlotFile("slot", c.file);
     HeadlessWindow w;
     Load(w, "slot");
-    const Text shownMoney = w.GetContent(Control::编辑框2);
-    const Text shownPoints = w.GetContent(Control::编辑框3);
+    const Text shownMoney = w.GetContent(Control::kShownMoneyBox);
+    const Text shownPoints = w.GetContent(Control::kShownPointsBox);
     const std::uint32_t start = w.Now();
     Write(w, "2000", "30");
     Bytes expected = Replaced(c.file, "cashAmount=" + shownMoney, "cashAmount=2000\r\n");
@@ -444,10 +445,10 @@ TEST_F(HandlersTest, APressWritesBothValuesAndKeepsEveryOtherByte) {
     EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()})) << c.name;
     EXPECT_GT(w.Now() - start, 1000u);
     // Loading again shows the written values and the same text.
-    w.Click(Control::选择框1);
-    w.Click(Control::选择框1);
-    EXPECT_EQ(w.GetContent(Control::编辑框2), "2000\r\n") << c.name;
-    EXPECT_EQ(w.GetContent(Control::编辑框3), "30\r\n") << c.name;
+    w.Click(Control::kSlotBox1);
+    w.Click(Control::kSlotBox1);
+    EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "2000\r\n") << c.name;
+    EXPECT_EQ(w.GetContent(Control::kShownPointsBox), "30\r\n") << c.name;
   }
 }
 
@@ -475,9 +476,9 @@ TEST_F(HandlersTest, NewValuesAreTheTidiedWholeNumbers) {
   tree().WriteSlotFile("slot", SaveText("1500", "12"));
   HeadlessWindow w;
   Load(w, "slot");
-  w.Paste(Control::编辑框7, "1500abc");
-  w.Paste(Control::编辑框8, "99999999999");
-  w.Click(Control::按钮2);
+  w.Paste(Control::kNewMoneyBox, "1500abc");
+  w.Paste(Control::kNewPointsBox, "99999999999");
+  w.Click(Control::kWriteButton);
   EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("1500", "2147483647"));
 }
 
@@ -489,20 +490,20 @@ TEST_F(HandlersTest, TwoPressesWriteTheValuesOfTheSecond) {
   Write(w, "-5", "44");
   EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("-5", "44"));
   EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed()}));
-  EXPECT_EQ(w.GetContent(Control::编辑框2), "1500\r\n");  // shown values stay as loaded
+  EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "1500\r\n");  // shown values stay as loaded
 }
 
 TEST_F(HandlersTest, ASecondPressDuringTheWaitRunsWhollyInsideTheFirst) {
   tree().WriteSlotFile("slot", SaveText("1500", "12"));
   HeadlessWindow w;
   Load(w, "slot");
-  w.Type(Control::编辑框7, "2000");
-  w.Type(Control::编辑框8, "30");
+  w.Type(Control::kNewMoneyBox, "2000");
+  w.Type(Control::kNewPointsBox, "30");
   std::vector<Bytes> fileAtMessage;
   w.OnMessage([&](const Text&) { fileAtMessage.push_back(tree().ReadSlotFile("slot")); });
-  w.PostClick(Control::按钮2, 400);
+  w.PostClick(Control::kWriteButton, 400);
   const std::uint32_t start = w.Now();
-  w.Click(Control::按钮2);
+  w.Click(Control::kWriteButton);
   EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed()}));
   EXPECT_EQ(fileAtMessage, (std::vector<Bytes>{SaveText("2000", "30"), SaveText("2000", "30")}));
   EXPECT_GT(w.Now() - start, 1400u);  // the inner wait began 400 ms into the outer one
@@ -515,12 +516,12 @@ TEST_F(HandlersTest, ATickDuringTheWaitLoadsThatSlotAndItsBlockRunsInTheSamePres
   tree().WriteSlotFile(second, SaveText("800", "12") + "b=1\r\n");
   HeadlessWindow w;
   Load(w, first);
-  const Control a = Control::选择框1;
-  const Control b = Control::选择框2;
-  w.Type(Control::编辑框7, "2000");
-  w.Type(Control::编辑框8, "30");
+  const Control a = Control::kSlotBox1;
+  const Control b = Control::kSlotBox2;
+  w.Type(Control::kNewMoneyBox, "2000");
+  w.Type(Control::kNewPointsBox, "30");
   w.PostClick(b, 500);
-  w.Click(Control::按钮2);
+  w.Click(Control::kWriteButton);
   EXPECT_FALSE(w.IsChecked(a));
   EXPECT_TRUE(w.IsChecked(b));
   EXPECT_EQ(tree().ReadSlotFile(first), SaveText("2000", "30"));
@@ -534,10 +535,10 @@ TEST_F(HandlersTest, ATickDuringTheWaitMakesTheFirstSlotLookForTheOthersPoints) 
   tree().WriteSlotFile(second, SaveText("800", "99"));
   HeadlessWindow w;
   Load(w, first);
-  w.Type(Control::编辑框7, "2000");
-  w.Type(Control::编辑框8, "30");
-  w.PostClick(Control::选择框2, 500);
-  w.Click(Control::按钮2);
+  w.Type(Control::kNewMoneyBox, "2000");
+  w.Type(Control::kNewPointsBox, "30");
+  w.PostClick(Control::kSlotBox2, 500);
+  w.Click(Control::kWriteButton);
   // "ability_point=99" is not in the first slot's text.
   EXPECT_EQ(tree().ReadSlotFile(first), SaveText("2000", "12"));
   EXPECT_EQ(tree().ReadSlotFile(second), SaveText("2000", "30"));
@@ -601,10 +602,10 @@ TEST_F(HandlersTest, EveryFailingFileStepLeavesTheSaveWholeAndIsReported) {
       tree().WriteSlotFile("slot", before);
       HeadlessWindow w;
       Load(w, "slot");
-      w.Type(Control::编辑框7, "2000");
-      w.Type(Control::编辑框8, "30");
+      w.Type(Control::kNewMoneyBox, "2000");
+      w.Type(Control::kNewPointsBox, "30");
       platform::faults::FailNth(step, n, platform::IoError::kIo);
-      w.Click(Control::按钮2);
+      w.Click(Control::kWriteButton);
       const bool fired = platform::faults::Fired();
       platform::faults::Reset();
       const Bytes now = tree().ReadSlotFile("slot");
@@ -632,12 +633,12 @@ TEST_F(HandlersTest, NothingLoadedWritesNothing) {
     if (way == Way::kEmptyFile) tree().WriteSlotFile("slot", "");
     if (way == Way::kUnreadableAtLoading) tree().WriteSlotFile("slot", file);
     HeadlessWindow w;
-    w.Click(Control::按钮1);
+    w.Click(Control::kFindSlotsButton);
     if (way == Way::kUnreadableAtLoading) platform::faults::FailNth(Step::kOpen, 1, platform::IoError::kSharingViolation);
-    w.Click(Control::选择框1);
+    w.Click(Control::kSlotBox1);
     platform::faults::Reset();
-    ASSERT_TRUE(w.IsChecked(Control::选择框1));
-    ASSERT_EQ(w.GetContent(Control::编辑框1), "");
+    ASSERT_TRUE(w.IsChecked(Control::kSlotBox1));
+    ASSERT_EQ(w.GetContent(Control::kSaveTextBox), "");
     Write(w, "2000", "30");
     EXPECT_EQ(w.Messages(), (std::vector<Text>{NothingLoaded()})) << static_cast<int>(way);
     switch (way) {
@@ -671,7 +672,7 @@ TEST_F(HandlersTest, ASaveThatCannotBeWrittenBackFaithfullyIsLeftAlone) {
     tree().WriteSlotFile("slot", c.file);
     HeadlessWindow w;
     Load(w, "slot");
-    EXPECT_EQ(w.GetContent(Control::编辑框2), "1500\r\n") << c.name;
+    EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "1500\r\n") << c.name;
     Write(w, "2000", "30");
     EXPECT_EQ(w.Messages(), (std::vector<Text>{CannotKeep()})) << c.name;
     EXPECT_EQ(tree().ReadSlotFile("slot"), c.file) << c.name;
@@ -717,10 +718,10 @@ TEST_F(HandlersTest, AListingDuringTheWaitCannotSendTheTextToAnotherSlot) {
   // During the wait the loaded slot's folder goes, and 查找公司名 names 选择框1 after the other.
   Write(w, "2000", "30", [&] {
     w.Post([&] { fs::remove_all(tree().Root() / testing::FsPath(first)); }, 200);
-    w.PostClick(Control::按钮1, 300);
+    w.PostClick(Control::kFindSlotsButton, 300);
   });
-  EXPECT_EQ(w.GetCaption(Control::选择框1), second);
-  EXPECT_FALSE(w.IsChecked(Control::选择框1));
+  EXPECT_EQ(w.GetCaption(Control::kSlotBox1), second);
+  EXPECT_FALSE(w.IsChecked(Control::kSlotBox1));
   EXPECT_EQ(tree().ReadSlotFile(second), SaveText("800", "5"));
   EXPECT_FALSE(fs::exists(tree().Root() / testing::FsPath(first)));
   EXPECT_EQ(w.Messages(), (std::vector<Text>{WriteFailed()}));
@@ -732,13 +733,13 @@ TEST_F(HandlersTest, APressNestedForAnotherSlotLeavesItsTextOutOfThisOne) {
   tree().WriteSlotFile(second, SaveText("800", "5") + "only_in_b=1\r\n");
   HeadlessWindow w;
   Load(w, first);
-  w.Type(Control::编辑框7, "2000");
-  w.Type(Control::编辑框8, "30");
+  w.Type(Control::kNewMoneyBox, "2000");
+  w.Type(Control::kNewPointsBox, "30");
   // During the first wait: tick the second slot (which loads it), then press again; that press
   // patches and writes the second slot and leaves its text in the patch box.
-  w.PostClick(Control::选择框2, 200);
-  w.PostClick(Control::按钮2, 300);
-  w.Click(Control::按钮2);
+  w.PostClick(Control::kSlotBox2, 200);
+  w.PostClick(Control::kWriteButton, 300);
+  w.Click(Control::kWriteButton);
   // The first slot keeps its own text, with its money written ("ability_point=5" is what the
   // points box shows by then); the second is written by the nested press and by its own block.
   EXPECT_EQ(tree().ReadSlotFile(first), SaveText("2000", "12"));

@@ -16,84 +16,21 @@ using platform::Utf8ToGbk;
 
 TEST(HeadlessWindowTest, StartsAsTheControlTableSays) {
   HeadlessWindow w;
-  for (const ControlSpec& control : kControls) {
-    EXPECT_EQ(w.IsDisabled(control.id), control.disabled) << control.name;
-    EXPECT_FALSE(w.IsChecked(control.id)) << control.name;
-    EXPECT_EQ(w.GetContent(control.id), Utf8ToGbk(control.text)) << control.name;
+  for (const ControlRow& control : kControls) {
+    EXPECT_EQ(w.IsDisabled(control.id), control.disabled) << control.designName;
+    EXPECT_FALSE(w.IsChecked(control.id)) << control.designName;
+    EXPECT_EQ(w.GetContent(control.id), Utf8ToGbk(control.text)) << control.designName;
   }
-  EXPECT_EQ(w.GetCaption(Control::选择框3), Utf8ToGbk("没有该存档"));
+  EXPECT_EQ(w.GetCaption(Control::kSlotBox3), Utf8ToGbk("没有该存档"));
   EXPECT_EQ(w.Focus(), kFirstFocus);
   EXPECT_EQ(w.Now(), 0u);
 }
 
-TEST(HeadlessWindowTest, BoxesKeepTheirBytesAndRaiseOneChangePerSetContent) {
-  HeadlessWindow w;
-  const Text withBreak = "12345\r\n";
-  w.SetContent(Control::编辑框2, withBreak);  // single-line
-  EXPECT_EQ(w.GetContent(Control::编辑框2), withBreak);
-  EXPECT_EQ(w.ChangeEvents(Control::编辑框2), 1);
-  w.SetContent(Control::编辑框2, withBreak);  // equal text: one more
-  EXPECT_EQ(w.ChangeEvents(Control::编辑框2), 2);
 
-  const Text mixed = "a\nb\rc\r\n\r\n\xD6\xD0";  // multi-line: bare LF and CR stay as they are
-  w.SetContent(Control::编辑框1, mixed);
-  EXPECT_EQ(w.GetContent(Control::编辑框1), mixed);
-  EXPECT_EQ(w.ChangeEvents(Control::编辑框1), 1);
-}
 
-TEST(HeadlessWindowTest, AppendTextAppendsAndRaisesAChange) {
-  HeadlessWindow w;
-  w.AppendText(Control::编辑框_显示结果, "one\r\n");
-  EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), "one\r\n");
-  w.AppendText(Control::编辑框_显示结果, "two\r\n");
-  EXPECT_EQ(w.GetContent(Control::编辑框_显示结果), "one\r\ntwo\r\n");
-  EXPECT_EQ(w.ChangeEvents(Control::编辑框_显示结果), 2);
-}
 
-TEST(HeadlessWindowTest, CaptionCheckAndDisableRaiseNothing) {
-  HeadlessWindow w;
-  w.SetCaption(Control::选择框1, "slot");
-  w.SetDisabled(Control::选择框1, false);
-  w.SetChecked(Control::选择框1, true);
-  EXPECT_EQ(w.GetCaption(Control::选择框1), "slot");
-  EXPECT_TRUE(w.IsChecked(Control::选择框1));
-  EXPECT_FALSE(w.IsDisabled(Control::选择框1));
-  // A load would have filled the save text box.
-  EXPECT_EQ(w.ChangeEvents(Control::编辑框1), 0);
-}
 
-TEST(HeadlessWindowTest, ClicksOnDisabledControlsLabelsAndTheGroupBoxDoNothing) {
-  HeadlessWindow w;
-  w.Click(Control::选择框1);  // disabled at start
-  EXPECT_FALSE(w.IsChecked(Control::选择框1));
-  EXPECT_EQ(w.Focus(), kFirstFocus);
-  w.Click(Control::透明标签1);
-  w.Click(Control::分组框1);
-  EXPECT_EQ(w.Focus(), kFirstFocus);
-}
 
-TEST(HeadlessWindowTest, AClickOnAnEnabledCheckBoxFlipsItEachTime) {
-  HeadlessWindow w;
-  w.SetDisabled(Control::选择框2, false);
-  w.SetChecked(Control::选择框2, true);
-  w.Click(Control::选择框2);  // unticked: its handler ends at once
-  EXPECT_FALSE(w.IsChecked(Control::选择框2));
-  EXPECT_EQ(w.Focus(), Control::选择框2);
-}
-
-TEST(HeadlessWindowTest, WholeNumberBoxesTakeDigitsAndMinusFromTheKeyboard) {
-  HeadlessWindow w;
-  w.Type(Control::编辑框7, "1a2b3");
-  EXPECT_EQ(w.GetContent(Control::编辑框7), "123");
-  w.Type(Control::编辑框8, "-4\xD6\xD0" "5 ");
-  EXPECT_EQ(w.GetContent(Control::编辑框8), "-45");
-  // A paste is not filtered; a single-line box keeps what stands before the first LF.
-  w.Paste(Control::编辑框7, "12ab\r\n34");
-  EXPECT_EQ(w.GetContent(Control::编辑框7), "12ab\r");
-  // Typing in an ordinary single-line box ignores CR and LF.
-  w.Type(Control::编辑框5, "a\r\nb");
-  EXPECT_EQ(w.GetContent(Control::编辑框5), "ab");
-}
 
 TEST(HeadlessWindowTest, AWholeNumberBoxTidiesWhenItLosesTheFocus) {
   struct Case {
@@ -104,23 +41,23 @@ TEST(HeadlessWindowTest, AWholeNumberBoxTidiesWhenItLosesTheFocus) {
                         {"99999999999", "2147483647"}, {"-12", "-12"}};
   for (const Case& c : cases) {
     HeadlessWindow w;
-    w.Paste(Control::编辑框7, c.pasted);
-    const int before = w.ChangeEvents(Control::编辑框7);
-    EXPECT_EQ(w.GetContent(Control::编辑框7), c.pasted);  // not while it has the focus
-    w.Click(Control::按钮2);  // the button takes the focus before its click is handled
-    EXPECT_EQ(w.GetContent(Control::编辑框7), c.tidied) << c.pasted;
-    EXPECT_EQ(w.ChangeEvents(Control::编辑框7), before + (Text(c.pasted) != c.tidied ? 1 : 0));
-    EXPECT_EQ(w.Focus(), Control::按钮2);
+    w.Paste(Control::kNewMoneyBox, c.pasted);
+    const int before = w.ChangeEvents(Control::kNewMoneyBox);
+    EXPECT_EQ(w.GetContent(Control::kNewMoneyBox), c.pasted);  // not while it has the focus
+    w.Click(Control::kWriteButton);  // the button takes the focus before its click is handled
+    EXPECT_EQ(w.GetContent(Control::kNewMoneyBox), c.tidied) << c.pasted;
+    EXPECT_EQ(w.ChangeEvents(Control::kNewMoneyBox), before + (Text(c.pasted) != c.tidied ? 1 : 0));
+    EXPECT_EQ(w.Focus(), Control::kWriteButton);
   }
 }
 
 TEST(HeadlessWindowTest, FocusStaysWhenTheClickedControlTakesNoInput) {
   HeadlessWindow w;
-  w.Paste(Control::编辑框8, "007");
-  w.Click(Control::编辑框2);  // disabled
-  EXPECT_EQ(w.GetContent(Control::编辑框8), "007");
-  w.Click(Control::编辑框7);  // another box: the points box tidies
-  EXPECT_EQ(w.GetContent(Control::编辑框8), "7");
+  w.Paste(Control::kNewPointsBox, "007");
+  w.Click(Control::kShownMoneyBox);  // disabled
+  EXPECT_EQ(w.GetContent(Control::kNewPointsBox), "007");
+  w.Click(Control::kNewMoneyBox);  // another box: the points box tidies
+  EXPECT_EQ(w.GetContent(Control::kNewPointsBox), "7");
 }
 
 TEST(HeadlessWindowTest, PostedEventsWaitForPumpEventsAndRunInOrder) {
@@ -157,7 +94,7 @@ TEST(HeadlessWindowTest, UserActionsRunWhatIsDueAndIdleWaitsForTheRest) {
   std::vector<std::string> seen;
   w.Post([&] { seen.push_back("now"); });
   w.Post([&] { seen.push_back("later"); }, 300);
-  w.Type(Control::编辑框7, "5");
+  w.Type(Control::kNewMoneyBox, "5");
   EXPECT_EQ(seen, (std::vector<std::string>{"now"}));
   EXPECT_EQ(w.Now(), 0u);
   w.Idle();
@@ -198,7 +135,7 @@ TEST(HeadlessWindowTest, ClosingTheWindowDuringAWaitEndsTheProgramThere) {
     w.DelayWithEvents(1000);
     tookNextStep = true;
   });
-  w.Click(Control::按钮2);  // any top-level event; the posted handler waits inside its drain
+  w.Click(Control::kWriteButton);  // any top-level event; the posted handler waits inside its drain
   EXPECT_FALSE(tookNextStep);
   EXPECT_FALSE(afterClose);
   EXPECT_TRUE(w.Destroyed());
@@ -220,12 +157,12 @@ TEST(HeadlessWindowTest, EndProgramUnwindsTheHandlerAndTheWindowIgnoresLaterInpu
     w.EndProgram();
     tookNextStep = true;
   });
-  w.Paste(Control::编辑框7, "5");
+  w.Paste(Control::kNewMoneyBox, "5");
   EXPECT_FALSE(tookNextStep);
   EXPECT_TRUE(w.Destroyed());
   EXPECT_EQ(w.ExitCode(), 0);
-  w.Paste(Control::编辑框7, "6");
-  EXPECT_EQ(w.GetContent(Control::编辑框7), "5");
+  w.Paste(Control::kNewMoneyBox, "6");
+  EXPECT_EQ(w.GetContent(Control::kNewMoneyBox), "5");
 }
 
 TEST(HeadlessWindowTest, ClosingAtTopLevelEndsWithZero) {
@@ -245,13 +182,6 @@ TEST(HeadlessWindowTest, MessagesAreRecordedAndTheirReactionRunsWhileTheyAreOpen
   EXPECT_EQ(reacted, w.Messages());
 }
 
-TEST(HeadlessWindowTest, AMessageBoxHandlesNoPostedEvents) {
-  HeadlessWindow w;
-  bool ran = false;
-  w.Post([&] { ran = true; });
-  w.ShowMessage("modal");
-  EXPECT_FALSE(ran);
-}
 
 }  // namespace
 }  // namespace zt

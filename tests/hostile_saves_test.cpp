@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/messages.h"
 #include "platform/platform.h"
 #include "save/codec.h"
-#include "save/handlers.h"
+#include "app/handlers.h"
 #include "shell/headless/headless_window.h"
 #include "tests/save_tree.h"
 
@@ -33,11 +34,11 @@ enum class Outcome { kChanged, kNothingLoaded, kCannotKeep };
 Text MessageOf(Outcome outcome) {
   switch (outcome) {
     case Outcome::kChanged:
-      return Utf8ToGbk("您的游戏已经修改！");
+      return Message(kChangedMessage);
     case Outcome::kNothingLoaded:
-      return Utf8ToGbk("没有读取到存档内容，无法修改！");
+      return Message(kNothingLoadedMessage);
     case Outcome::kCannotKeep:
-      return Utf8ToGbk("存档含有无法保留的字符，为保护存档未作修改！");
+      return Message(kUnkeepableMessage);
   }
   return {};
 }
@@ -70,16 +71,16 @@ Result LoadAndWrite(SaveTree& tree, const Bytes& file, const Text& money = "2000
                     const Text& points = "35") {
   tree.WriteSlotFile(kSlot, file);
   HeadlessWindow w;
-  w.Click(Control::按钮1);
-  EXPECT_EQ(w.GetCaption(Control::选择框1), kSlot);
-  w.Click(Control::选择框1);
+  w.Click(Control::kFindSlotsButton);
+  EXPECT_EQ(w.GetCaption(Control::kSlotBox1), kSlot);
+  w.Click(Control::kSlotBox1);
   Result r;
-  r.loaded = w.GetContent(Control::编辑框1);
-  r.money = w.GetContent(Control::编辑框2);
-  r.points = w.GetContent(Control::编辑框3);
-  w.Type(Control::编辑框7, money);
-  w.Type(Control::编辑框8, points);
-  w.Click(Control::按钮2);
+  r.loaded = w.GetContent(Control::kSaveTextBox);
+  r.money = w.GetContent(Control::kShownMoneyBox);
+  r.points = w.GetContent(Control::kShownPointsBox);
+  w.Type(Control::kNewMoneyBox, money);
+  w.Type(Control::kNewPointsBox, points);
+  w.Click(Control::kWriteButton);
   r.messages = w.Messages();
   r.after = tree.ReadSlotFile(kSlot);
   r.slotFolder = testing::Listing(tree.SlotFile(kSlot).parent_path());
@@ -335,12 +336,12 @@ TEST_F(HostileSaves, AFaultAtAnyFileStepOfAPressLosesNothing) {
                                             << static_cast<int>(error));
           tree().WriteSlotFile(kSlot, save.before);
           HeadlessWindow w;
-          w.Click(Control::按钮1);
-          w.Click(Control::选择框1);
-          w.Type(Control::编辑框7, "2000");
-          w.Type(Control::编辑框8, "35");
+          w.Click(Control::kFindSlotsButton);
+          w.Click(Control::kSlotBox1);
+          w.Type(Control::kNewMoneyBox, "2000");
+          w.Type(Control::kNewPointsBox, "35");
           platform::faults::FailNth(step, n, error);
-          w.Click(Control::按钮2);
+          w.Click(Control::kWriteButton);
           const bool fired = platform::faults::Fired();
           platform::faults::Reset();
           const Bytes after = tree().ReadSlotFile(kSlot);
@@ -348,10 +349,11 @@ TEST_F(HostileSaves, AFaultAtAnyFileStepOfAPressLosesNothing) {
           const bool saidChanged = w.Messages()[0] == MessageOf(Outcome::kChanged);
           EXPECT_TRUE(after == save.before || after == save.intended)
               << SameBytes(after, save.intended).message();
-          if (after != save.before) {
-            EXPECT_TRUE(saidChanged);
-          }
-          if (!saidChanged) {
+          // The confirmation appears exactly when the new file is in place; any other message
+          // leaves the old one.
+          if (saidChanged) {
+            EXPECT_TRUE(SameBytes(after, save.intended));
+          } else {
             EXPECT_TRUE(SameBytes(after, save.before));
           }
           EXPECT_EQ(testing::Listing(tree().SlotFile(kSlot).parent_path()),

@@ -4,28 +4,18 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "shell/integer_input.h"
+#include "shell/control_kinds.h"
 
 namespace zt {
 
 namespace {
 
-bool IsEdit(Control c) {
-  ControlKind kind = SpecOf(c).kind;
-  return kind == ControlKind::kEdit || kind == ControlKind::kIntegerEdit;
-}
-
-bool TakesFocus(Control c) {
-  ControlKind kind = SpecOf(c).kind;
-  return kind != ControlKind::kLabel && kind != ControlKind::kGroupBox;
-}
-
 bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 }  // namespace
 
-HeadlessWindow::HeadlessWindow() {
-  for (const ControlSpec& control : kControls) {
+HeadlessWindow::HeadlessWindow(HandlerLookup lookup) : lookup_(lookup) {
+  for (const ControlRow& control : kControls) {
     ControlState& s = state(control.id);
     s.text = platform::Utf8ToGbk(control.text);
     s.disabled = control.disabled;
@@ -55,13 +45,17 @@ bool HeadlessWindow::IsChecked(Control box) { return state(box).checked; }
 
 void HeadlessWindow::SetChecked(Control box, bool checked) { state(box).checked = checked; }
 
-void HeadlessWindow::SetDisabled(Control control, bool disabled) {
-  state(control).disabled = disabled;
+void HeadlessWindow::SetEnabled(Control control, bool enabled) {
+  state(control).disabled = !enabled;
 }
 
 void HeadlessWindow::ShowMessage(const Text& text) {
   messages_.push_back(text);
+  ++openMessages_;
   if (onMessage_) onMessage_(text);
+  RunDue();
+  --openMessages_;
+  EndIfDestroyed();
 }
 
 void HeadlessWindow::EndProgram() {
@@ -91,7 +85,7 @@ void HeadlessWindow::DelayWithEvents(std::int32_t ms) {
 // ---- The user --------------------------------------------------------------------------------
 
 void HeadlessWindow::Create() {
-  AtTopLevel([this] { Raise(true, Control::分组框1, Event::kCreated); });
+  AtTopLevel([this] { Raise(kMainWindow, Event::kCreated); });
 }
 
 void HeadlessWindow::Click(Control control) {
@@ -104,10 +98,10 @@ void HeadlessWindow::Type(Control box, const Text& keys) {
 
 void HeadlessWindow::Paste(Control box, const Text& text) {
   AtTopLevel([this, box, text] {
-    if (!IsEdit(box) || state(box).disabled) return;
+    if (!BehaviourOf(box).holdsContent || state(box).disabled || openMessages_ > 0) return;
     MoveFocus(box);
     Text pasted = text;
-    if (!SpecOf(box).multiLine) pasted = pasted.substr(0, pasted.find('\n'));
+    if (!RowOf(box).multiLine) pasted = pasted.substr(0, pasted.find('\n'));
     SetContent(box, pasted);
   });
 }
@@ -142,23 +136,23 @@ void HeadlessWindow::Post(std::function<void()> action, std::uint32_t afterMs) {
 
 // ---- Inside ----------------------------------------------------------------------------------
 
-void HeadlessWindow::Raise(bool fromWindow, Control source, Event event) {
-  if (Handler handler = FindHandler(fromWindow, source, event)) handler(*this);
+void HeadlessWindow::Raise(EventSource source, Event event) {
+  if (Handler handler = lookup_(source, event)) handler(*this);
 }
 
 void HeadlessWindow::RaiseChanged(Control box) {
   ++state(box).changeEvents;
-  Raise(false, box, Event::kContentChanged);
+  Raise(box, Event::kContentChanged);
 }
 
 void HeadlessWindow::MoveFocus(Control to) {
   if (focus_ == to) return;
-  if (focus_ && SpecOf(*focus_).kind == ControlKind::kIntegerEdit) {
-    ControlState& leaving = state(*focus_);
-    Text tidied = TidyInteger(leaving.text);
-    if (tidied != leaving.text) SetContent(*focus_, tidied);
-  }
+  const std::optional<Control> leaving = focus_;
   focus_ = to;
+  if (!leaving) return;
+  if (std::optional<Text> tidied = TidiedOnFocusLoss(RowOf(*leaving).kind, state(*leaving).text)) {
+    SetContent(*leaving, *tidied);
+  }
 }
 
 void HeadlessWindow::AtTopLevel(const std::function<void()>& action, bool idle) {
@@ -180,39 +174,41 @@ void HeadlessWindow::AtTopLevel(const std::function<void()>& action, bool idle) 
 }
 
 void HeadlessWindow::DoClick(Control control) {
-  if (destroyed_ || state(control).disabled || !TakesFocus(control)) return;
+  const KindBehaviour& kind = BehaviourOf(control);
+  if (destroyed_ || openMessages_ > 0 || state(control).disabled || !kind.takesFocus) return;
   MoveFocus(control);
-  ControlKind kind = SpecOf(control).kind;
-  if (kind == ControlKind::kCheckBox) {
-    state(control).checked = !state(control).checked;
-    Raise(false, control, Event::kClicked);
-  } else if (kind == ControlKind::kButton) {
-    Raise(false, control, Event::kClicked);
-  }
+  if (kind.flipsOnClick) state(control).checked = !state(control).checked;
+  if (kind.raisesClicked) Raise(control, Event::kClicked);
 }
 
 void HeadlessWindow::DoType(Control box, const Text& keys) {
-  if (destroyed_ || !IsEdit(box) || state(box).disabled) return;
+  const ControlRow& row = RowOf(box);
+  if (destroyed_ || openMessages_ > 0 || !BehaviourOf(row.kind).holdsContent ||
+      state(box).disabled) {
+    return;
+  }
   MoveFocus(box);
-  // Select all and delete, then one key at a time; a two-byte character is one key.
-  if (!state(box).text.empty()) SetContent(box, Text());
-  const bool integer = SpecOf(box).kind == ControlKind::kIntegerEdit;
-  const bool singleLine = !SpecOf(box).multiLine;
+  // Select all, then one key at a time (a two-byte character is one key): the first key that
+  // goes in replaces the selection, each key is one change.
+  bool selected = true;
   for (std::size_t i = 0; i < keys.size();) {
     std::size_t width = IsLeadByte(keys[i]) && i + 1 < keys.size() ? 2 : 1;
     Text key = keys.substr(i, width);
     i += width;
-    if (singleLine && (key == "\r" || key == "\n")) continue;
-    if (integer && static_cast<unsigned char>(key[0]) >= 32 && key != "-" &&
-        !(key[0] >= '0' && key[0] <= '9')) {
-      continue;
+    if (!row.multiLine && (key == "\r" || key == "\n")) continue;
+    const char32_t ch = width == 1 ? static_cast<unsigned char>(key[0]) : 0x100;
+    if (!AcceptsTypedChar(row.kind, ch)) continue;
+    if (selected) {
+      SetContent(box, key);
+      selected = false;
+    } else {
+      AppendText(box, key);
     }
-    AppendText(box, key);
   }
 }
 
 void HeadlessWindow::DoClose() {
-  if (destroyed_) return;
+  if (destroyed_ || openMessages_ > 0) return;
   destroyed_ = true;
   focus_.reset();
 }

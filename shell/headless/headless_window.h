@@ -3,10 +3,10 @@
 // window, driven by a script of user actions and a fake clock.
 //
 //   HeadlessWindow w;
-//   w.Click(Control::按钮1);                       // the user presses 查找公司名 now
-//   w.Type(Control::编辑框7, "2000");
-//   w.PostClick(Control::按钮2, 300);              // a second press 300 ms into the next wait
-//   w.Click(Control::按钮2);
+//   w.Click(Control::kFindSlotsButton);                       // the user presses 查找公司名 now
+//   w.Type(Control::kNewMoneyBox, "2000");
+//   w.PostClick(Control::kWriteButton, 300);              // a second press 300 ms into the next wait
+//   w.Click(Control::kWriteButton);
 //   EXPECT_EQ(w.Messages().size(), 2u);
 //
 // User actions taken now (Click, Type, Paste, Close) run like events from the message loop: the
@@ -29,8 +29,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/window.h"
 #include "shell/control_table.h"
-#include "shell/controls.h"
 
 namespace zt {
 
@@ -42,7 +42,7 @@ struct ProgramEnded {
 
 class HeadlessWindow final : public Window {
  public:
-  HeadlessWindow();
+  explicit HeadlessWindow(HandlerLookup lookup = &FindHandler);
 
   // ---- Window ----
   Text GetContent(Control box) override;
@@ -52,7 +52,7 @@ class HeadlessWindow final : public Window {
   void SetCaption(Control box, const Text& text) override;
   bool IsChecked(Control box) override;
   void SetChecked(Control box, bool checked) override;
-  void SetDisabled(Control control, bool disabled) override;
+  void SetEnabled(Control control, bool enabled) override;
   void ShowMessage(const Text& text) override;
   [[noreturn]] void EndProgram() override;
   void PumpEvents() override;
@@ -91,6 +91,8 @@ class HeadlessWindow final : public Window {
   // Every message shown, in order.
   const std::vector<Text>& Messages() const { return messages_; }
   // Runs when a message box is shown, with its text, while it is "open"; it may post actions.
+  // While the box is open, posted actions that are due run, as the box's own message loop
+  // dispatches them, but the window is disabled: clicks, typing and closing do nothing.
   void OnMessage(std::function<void(const Text&)> reaction) { onMessage_ = std::move(reaction); }
   // The fake tick count in milliseconds (starts at 0; only waits move it).
   std::uint32_t Now() const { return now_; }
@@ -119,7 +121,7 @@ class HeadlessWindow final : public Window {
   ControlState& state(Control c) { return controls_[static_cast<int>(c)]; }
   const ControlState& state(Control c) const { return controls_[static_cast<int>(c)]; }
 
-  void Raise(bool fromWindow, Control source, Event event);
+  void Raise(EventSource source, Event event);
   void RaiseChanged(Control box);
   void MoveFocus(Control to);
   // Runs a user action as the message loop would, then what is due; catches the end of the
@@ -132,6 +134,7 @@ class HeadlessWindow final : public Window {
   void RunDue();
   void EndIfDestroyed();
 
+  HandlerLookup lookup_;
   std::array<ControlState, kControlCount> controls_;
   std::optional<Control> focus_;
   std::deque<Posted> queue_;
@@ -139,6 +142,7 @@ class HeadlessWindow final : public Window {
   std::function<void(const Text&)> onMessage_;
   std::uint32_t now_ = 0;
   bool destroyed_ = false;
+  int openMessages_ = 0;  // > 0 while a message box is open: the window takes no input
   std::optional<int> exitCode_;
 };
 

@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
-#include "shell/integer_input.h"
+#include "shell/control_kinds.h"
 
 namespace zt::win32 {
 namespace {
@@ -17,10 +17,6 @@ constexpr UINT_PTR kSubclassId = 1;
 constexpr int kIconResource = 1;  // res/zentravo.rc
 
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-
-bool IsEditKind(ControlKind kind) {
-  return kind == ControlKind::kEdit || kind == ControlKind::kIntegerEdit;
-}
 
 const wchar_t* ClassOf(ControlKind kind) {
   switch (kind) {
@@ -34,7 +30,7 @@ const wchar_t* ClassOf(ControlKind kind) {
   return L"STATIC";
 }
 
-DWORD StyleOf(const ControlSpec& row) {
+DWORD StyleOf(const ControlRow& row) {
   DWORD style = WS_CHILD | WS_VISIBLE;
   if (row.tabStop) style |= WS_TABSTOP;
   if (row.disabled) style |= WS_DISABLED;
@@ -62,8 +58,8 @@ DWORD StyleOf(const ControlSpec& row) {
   return style;
 }
 
-DWORD ExStyleOf(const ControlSpec& row) {
-  if (IsEditKind(row.kind)) return WS_EX_CLIENTEDGE;
+DWORD ExStyleOf(const ControlRow& row) {
+  if (BehaviourOf(row.kind).holdsContent) return WS_EX_CLIENTEDGE;
   if (row.kind == ControlKind::kGroupBox) return WS_EX_CONTROLPARENT;
   return 0;
 }
@@ -91,9 +87,9 @@ std::wstring ReadNativeText(HWND hwnd) {
 
 MainWindow::MainWindow(HINSTANCE instance, HandlerLookup lookup)
     : instance_(instance), lookup_(lookup) {
-  for (const ControlSpec& row : kControls) {
+  for (const ControlRow& row : kControls) {
     // Edit boxes start empty; the others carry their table text.
-    if (!IsEditKind(row.kind)) slots_[Index(row.id)].text = platform::Utf8ToGbk(row.text);
+    if (!BehaviourOf(row.kind).holdsContent) slots_[Index(row.id)].text = platform::Utf8ToGbk(row.text);
   }
 }
 
@@ -136,16 +132,16 @@ bool MainWindow::Create() {
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
   if (!CreateControls()) return false;
 
-  Raise(true, Control::分组框1, Event::kCreated);
+  Raise(kMainWindow, Event::kCreated);
   return true;
 }
 
 bool MainWindow::CreateControls() {
-  for (const ControlSpec& row : kControls) {
+  for (const ControlRow& row : kControls) {
     Slot& slot = slots_[Index(row.id)];
     // The group box precedes its five controls in the table.
     const HWND parent =
-        row.parent == Parent::kGroupBox ? slots_[Index(Control::分组框1)].hwnd : hwnd_;
+        row.parent == Parent::kGroupBox ? slots_[Index(Control::kEditGroup)].hwnd : hwnd_;
     if (!parent) return false;
     const std::wstring text = platform::Wide(slot.text);
     slot.hwnd = CreateWindowExW(ExStyleOf(row), ClassOf(row.kind), text.c_str(), StyleOf(row),
@@ -156,11 +152,11 @@ bool MainWindow::CreateControls() {
     if (font_.get()) {
       SendMessageW(slot.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     }
-    if (IsEditKind(row.kind)) SendMessageW(slot.hwnd, EM_SETLIMITTEXT, 0, 0);  // the maximum
-    // The whole-number boxes filter typing; the group box hands its controls' notifications on;
-    // buttons and check boxes refuse simulated clicks while disabled.
-    if (row.kind == ControlKind::kIntegerEdit || row.kind == ControlKind::kGroupBox ||
-        row.kind == ControlKind::kButton || row.kind == ControlKind::kCheckBox) {
+    if (BehaviourOf(row.kind).holdsContent) SendMessageW(slot.hwnd, EM_SETLIMITTEXT, 0, 0);  // the maximum
+    // Boxes that filter typing; the group box hands its controls' notifications on; buttons and
+    // check boxes refuse simulated clicks while disabled.
+    if (BehaviourOf(row.kind).filtersTyping || row.kind == ControlKind::kGroupBox ||
+        BehaviourOf(row.kind).raisesClicked) {
       SetWindowSubclass(slot.hwnd, &MainWindow::ControlProc, kSubclassId,
                         reinterpret_cast<DWORD_PTR>(this));
     }
@@ -170,10 +166,10 @@ bool MainWindow::CreateControls() {
   // is normally enough; the order is checked, and set one by one only where it differs.
   for (const Parent parent : {Parent::kWindow, Parent::kGroupBox}) {
     const HWND parentHwnd =
-        parent == Parent::kGroupBox ? slots_[Index(Control::分组框1)].hwnd : hwnd_;
+        parent == Parent::kGroupBox ? slots_[Index(Control::kEditGroup)].hwnd : hwnd_;
     HWND previous = HWND_TOP;
     HWND actual = GetWindow(parentHwnd, GW_CHILD);
-    for (const ControlSpec& row : kControls) {
+    for (const ControlRow& row : kControls) {
       if (row.parent != parent) continue;
       const HWND hwnd = slots_[Index(row.id)].hwnd;
       if (actual != hwnd) {
@@ -273,8 +269,7 @@ LRESULT CALLBACK MainWindow::ControlProc(HWND hwnd, UINT message, WPARAM wParam,
     case WM_CHAR: {
       const int index = GetDlgCtrlID(hwnd) - ControlId(Control{});
       if (index >= 0 && index < kControlCount &&
-          kControls[index].kind == ControlKind::kIntegerEdit &&
-          !IsIntegerInputChar(static_cast<char32_t>(wParam))) {
+          !AcceptsTypedChar(kControls[index].kind, static_cast<char32_t>(wParam))) {
         return 0;  // dropped without a sound
       }
       break;
@@ -303,23 +298,21 @@ LRESULT CALLBACK MainWindow::ControlProc(HWND hwnd, UINT message, WPARAM wParam,
 void MainWindow::OnCommand(int id, int code) {
   const int index = id - ControlId(Control{});
   if (index < 0 || index >= kControlCount) return;
-  const ControlSpec& row = kControls[index];
+  const ControlRow& row = kControls[index];
   Slot& slot = slots_[index];
   switch (code) {
     case BN_CLICKED:
       // A check box has flipped itself by now (BS_AUTOCHECKBOX).
-      if (row.kind == ControlKind::kButton || row.kind == ControlKind::kCheckBox) {
-        Raise(false, row.id, Event::kClicked);
-      }
+      if (BehaviourOf(row.kind).raisesClicked) Raise(row.id, Event::kClicked);
       break;
     case EN_CHANGE:
-      if (!IsEditKind(row.kind) || slot.quiet > 0 || !slot.hwnd) break;
+      if (!BehaviourOf(row.kind).holdsContent || slot.quiet > 0 || !slot.hwnd) break;
       // The user changed the box: the native control has the new text.
       slot.text = platform::Narrow(ReadNativeText(slot.hwnd).c_str());
-      Raise(false, row.id, Event::kContentChanged);
+      Raise(row.id, Event::kContentChanged);
       break;
     case EN_KILLFOCUS:
-      if (row.kind == ControlKind::kIntegerEdit) TidyIntegerBox(index);
+      TidyOnFocusLoss(index);
       break;
     default:
       break;
@@ -343,22 +336,22 @@ void MainWindow::ReplaceContent(int index, Text text) {
   PushContent(index);
   // A single-line box notifies for WM_SETTEXT and a multi-line one does not: the window raises
   // the event itself, exactly once.
-  Raise(false, kControls[index].id, Event::kContentChanged);
+  Raise(kControls[index].id, Event::kContentChanged);
 }
 
-void MainWindow::Raise(bool fromWindow, Control source, Event event) {
+void MainWindow::Raise(EventSource source, Event event) {
   if (ending_) return;
-  if (Handler handler = lookup_(fromWindow, source, event)) handler(*this);
+  if (Handler handler = lookup_(source, event)) handler(*this);
 }
 
-void MainWindow::TidyIntegerBox(int index) {
+void MainWindow::TidyOnFocusLoss(int index) {
   if (ending_) return;
   Slot& slot = slots_[index];
-  Text tidied = TidyInteger(slot.text);
-  if (tidied == slot.text) return;
+  std::optional<Text> tidied = TidiedOnFocusLoss(kControls[index].kind, slot.text);
+  if (!tidied) return;
   DWORD start = 0;
   if (slot.hwnd) SendMessageW(slot.hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
-  ReplaceContent(index, std::move(tidied));
+  ReplaceContent(index, std::move(*tidied));
   if (slots_[index].hwnd) SendMessageW(slots_[index].hwnd, EM_SETSEL, start, start);
 }
 
@@ -386,7 +379,7 @@ void MainWindow::AppendText(Control box, const Text& text) {
   } else if (shownBefore != shownAfter) {
     PushContent(index);
   }
-  Raise(false, box, Event::kContentChanged);
+  Raise(box, Event::kContentChanged);
 }
 
 Text MainWindow::GetCaption(Control box) { return slots_[Index(box)].text; }
@@ -411,12 +404,12 @@ void MainWindow::SetChecked(Control box, bool checked) {
   }
 }
 
-void MainWindow::SetDisabled(Control control, bool disabled) {
+void MainWindow::SetEnabled(Control control, bool enabled) {
   const HWND hwnd = slots_[Index(control)].hwnd;
   if (!hwnd) return;
   // A control that loses its input hands the keyboard focus on, as a dialog does.
-  if (disabled && GetFocus() == hwnd) MoveFocus(false);
-  EnableWindow(hwnd, disabled ? FALSE : TRUE);
+  if (!enabled && GetFocus() == hwnd) MoveFocus(false);
+  EnableWindow(hwnd, enabled ? TRUE : FALSE);
 }
 
 void MainWindow::ShowMessage(const Text& text) {
@@ -465,7 +458,7 @@ bool MainWindow::MoveFocus(bool backwards) {
     const HWND hwnd = slots_[Index(kTabOrder[next])].hwnd;
     if (hwnd && hwnd != focus && IsWindowEnabled(hwnd) && IsWindowVisible(hwnd)) {
       SetFocus(hwnd);
-      if (IsEditKind(SpecOf(kTabOrder[next]).kind)) SendMessageW(hwnd, EM_SETSEL, 0, -1);
+      if (BehaviourOf(kTabOrder[next]).holdsContent) SendMessageW(hwnd, EM_SETSEL, 0, -1);
       return true;
     }
   }

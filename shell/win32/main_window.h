@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "app/window.h"
 #include "shell/control_table.h"
-#include "shell/controls.h"
 #include "text/text.h"
 
 namespace zt::win32 {
@@ -36,10 +36,6 @@ inline BOOL WINAPI DeleteFont(HFONT font) { return DeleteObject(font); }
 using OwnedFont = Owned<HFONT, DeleteFont>;
 using OwnedIcon = Owned<HICON, DestroyIcon>;
 
-// Finds the handler bound to an event; the editor uses the event table (FindHandler), tests bind
-// their own.
-using HandlerLookup = Handler (*)(bool fromWindow, Control source, Event event);
-
 class MainWindow final : public Window {
  public:
   explicit MainWindow(HINSTANCE instance, HandlerLookup lookup = &FindHandler);
@@ -66,7 +62,7 @@ class MainWindow final : public Window {
   void SetCaption(Control box, const Text& text) override;
   bool IsChecked(Control box) override;
   void SetChecked(Control box, bool checked) override;
-  void SetDisabled(Control control, bool disabled) override;
+  void SetEnabled(Control control, bool enabled) override;
   void ShowMessage(const Text& text) override;
   [[noreturn]] void EndProgram() override;
   void PumpEvents() override;
@@ -94,8 +90,9 @@ class MainWindow final : public Window {
   // Puts a box's bytes into its native control (or clears it, for a large off-screen text).
   void PushContent(int index);
   void ReplaceContent(int index, Text text);
-  void Raise(bool fromWindow, Control source, Event event);
-  void TidyIntegerBox(int index);
+  void Raise(EventSource source, Event event);
+  // A box the focus has left tidies its text where its kind does (the whole-number boxes).
+  void TidyOnFocusLoss(int index);
 
   // Translates and dispatches one message; Tab moves the focus along kTabOrder.
   void Dispatch(MSG& msg);

@@ -1,5 +1,7 @@
 #include "tests/e2e/driver.h"
 
+#include "app/messages.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -193,8 +195,8 @@ HWND WaitForShownWindow(DWORD timeoutMs) {
 
 HWND ControlWindow(HWND main, Control c) {
   HWND parent = main;
-  if (SpecOf(c).parent == Parent::kGroupBox) {
-    parent = GetDlgItem(main, ControlId(Control::分组框1));
+  if (RowOf(c).parent == Parent::kGroupBox) {
+    parent = GetDlgItem(main, ControlId(Control::kEditGroup));
   }
   return parent ? GetDlgItem(parent, ControlId(c)) : nullptr;
 }
@@ -211,7 +213,7 @@ HWND FindMessageBox(DWORD processId, BoxState state) {
         DWORD pid = 0;
         GetWindowThreadProcessId(hwnd, &pid);
         if (pid == s->processId && (s->state == BoxState::kAny || IsWindowVisible(hwnd)) &&
-            ClassOf(hwnd) == L"#32770" && TextOf(hwnd) == L"信息：") {
+            ClassOf(hwnd) == L"#32770" && TextOf(hwnd) == Wide(zt::kMessageTitle)) {
           s->found = hwnd;
           return FALSE;
         }

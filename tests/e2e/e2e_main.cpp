@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "shell/control_table.h"
-#include "shell/guard.h"
+#include "app/guard.h"
+#include "app/messages.h"
 #include "tests/e2e/driver.h"
 
 namespace {
@@ -23,7 +24,7 @@ namespace {
 using namespace zt::e2e;
 using zt::Control;
 using zt::ControlKind;
-using zt::ControlSpec;
+using zt::ControlRow;
 using zt::kControls;
 
 // ---- Processes -------------------------------------------------------------------------------
@@ -185,8 +186,8 @@ void CheckWindowFrame(HWND main) {
 }
 
 void CheckControls(HWND main) {
-  for (const ControlSpec& row : kControls) {
-    const std::string name(row.name);
+  for (const ControlRow& row : kControls) {
+    const std::string name(row.designName);
     HWND hwnd = ControlWindow(main, row.id);
     if (!Check(hwnd != nullptr, name + " exists with id " + std::to_string(zt::ControlId(row.id))))
       continue;
@@ -198,7 +199,7 @@ void CheckControls(HWND main) {
     Check(lstrcmpiW(ClassOf(hwnd).c_str(), expectedClass) == 0,
           name + " is of class " + Utf8(expectedClass) + ", not " + Utf8(ClassOf(hwnd)));
     HWND expectedParent = row.parent == zt::Parent::kGroupBox
-                              ? GetDlgItem(main, zt::ControlId(Control::分组框1))
+                              ? GetDlgItem(main, zt::ControlId(Control::kEditGroup))
                               : main;
     Check(GetParent(hwnd) == expectedParent, name + " lies in its parent");
     const RECT r = RectInParent(hwnd);
@@ -241,14 +242,14 @@ void CheckControls(HWND main) {
     }
   }
   // Stacking order per parent, the first listed on top.
-  for (HWND parent : {main, GetDlgItem(main, zt::ControlId(Control::分组框1))}) {
+  for (HWND parent : {main, GetDlgItem(main, zt::ControlId(Control::kEditGroup))}) {
     std::vector<int> actual, expected;
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
       actual.push_back(GetDlgCtrlID(c));
     }
-    for (const ControlSpec& row : kControls) {
+    for (const ControlRow& row : kControls) {
       HWND expectedParent = row.parent == zt::Parent::kGroupBox
-                                ? GetDlgItem(main, zt::ControlId(Control::分组框1))
+                                ? GetDlgItem(main, zt::ControlId(Control::kEditGroup))
                                 : main;
       if (expectedParent == parent) expected.push_back(zt::ControlId(row.id));
     }
@@ -258,8 +259,8 @@ void CheckControls(HWND main) {
 }
 
 void CheckWholeNumberBoxes(HWND main) {
-  HWND money = ControlWindow(main, Control::编辑框7);
-  HWND points = ControlWindow(main, Control::编辑框8);
+  HWND money = ControlWindow(main, Control::kNewMoneyBox);
+  HWND points = ControlWindow(main, Control::kNewPointsBox);
   std::wstring last;
 
   // Typing: only digits and the minus sign go in.

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/messages.h"
 #include "shell/control_table.h"
 #include "tests/e2e/driver.h"
 
@@ -117,9 +118,9 @@ std::string Patched(const std::string& file, const std::string& shownMoney,
 // ---- The editor ------------------------------------------------------------------------------
 
 const std::wstring kNoSuchSave = L"没有该存档";
-const std::wstring kTooMany = L"暂时不支持超过4个存档！";
-const std::wstring kChanged = L"您的游戏已经修改！";
-const std::wstring kWriteFailed = L"修改失败，存档文件无法写入！";
+const std::wstring kTooMany = Wide(zt::kTooManySlotsMessage);
+const std::wstring kChanged = Wide(zt::kChangedMessage);
+const std::wstring kWriteFailed = Wide(zt::kWriteFailedMessage);
 
 // The running editor and its window.
 class Editor {
@@ -181,7 +182,7 @@ class Editor {
   HWND main_ = nullptr;
 };
 
-constexpr Control kBoxes[] = {Control::选择框1, Control::选择框2, Control::选择框3, Control::选择框4};
+constexpr Control kBoxes[] = {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4};
 
 std::wstring g_editor;
 std::string g_fixture;  // tests/data/ini.txt
@@ -223,7 +224,7 @@ void NoSlots() {
       WriteBytes(SaveRoot() / L"ini.txt", "x");
     }
     START_EDITOR(e);
-    e.Click(Control::按钮1);
+    e.Click(Control::kFindSlotsButton);
     e.ExpectNoMessage();
     ExpectCaptions(e, {}, "after 查找公司名");
     e.CloseAndCheckExit();
@@ -248,7 +249,7 @@ void OneAndFourSlots() {
     const std::vector<std::wstring> listed = Listed();
     Check(listed.size() == (c.slots.size() == 1 ? 1u : 4u), "the system lists the slot folders");
     START_EDITOR(e);
-    e.Click(Control::按钮1);
+    e.Click(Control::kFindSlotsButton);
     e.ExpectNoMessage();
     ExpectCaptions(e, listed, "after 查找公司名");
     e.CloseAndCheckExit();
@@ -259,7 +260,7 @@ void FiveSlots() {
   g_scenario = "five slots";
   MakeSlots({L"a", L"b", L"c", L"d", L"e"});
   START_EDITOR(e);
-  e.PostClick(Control::按钮1);
+  e.PostClick(Control::kFindSlotsButton);
   e.ExpectMessage(kTooMany, [&] { ExpectCaptions(e, {}, "while the message is open"); });
   const long code = e.WaitExit(10000);
   Check(code == 0, "the program ends with exit code 0 after OK, got " + std::to_string(code));
@@ -269,14 +270,14 @@ void ListingAgain() {
   g_scenario = "listing again after a folder was deleted, then added";
   MakeSlots({L"a", L"b", L"c"});
   START_EDITOR(e);
-  e.Click(Control::按钮1);
+  e.Click(Control::kFindSlotsButton);
   const std::vector<std::wstring> before = Listed();
   fs::remove_all(SaveRoot() / before[1]);
-  e.Click(Control::按钮1);
+  e.Click(Control::kFindSlotsButton);
   const std::vector<std::wstring> after = Listed();
   ExpectCaptions(e, {after[0], after[1], before[2]}, "after a folder was deleted");
   fs::create_directories(SaveRoot() / L"新的");
-  e.Click(Control::按钮1);
+  e.Click(Control::kFindSlotsButton);
   ExpectCaptions(e, Listed(), "after a folder was added");
   e.ExpectNoMessage();
   e.CloseAndCheckExit();
@@ -287,19 +288,19 @@ void ListingAgain() {
 // One slot holding `file`, listed and ticked; the shown values are checked.
 bool LoadOne(const Editor& e, const std::wstring& slot, const std::wstring& money,
              const std::wstring& points) {
-  e.Click(Control::按钮1);
-  if (!CheckText(e.Text(Control::选择框1), slot, "slot box 1 names the slot")) return false;
-  e.Click(Control::选择框1);
-  Check(e.Checked(Control::选择框1), "slot box 1 is ticked");
-  CheckText(e.Text(Control::编辑框2), money, "the money shown");
-  CheckText(e.Text(Control::编辑框3), points, "the points shown");
+  e.Click(Control::kFindSlotsButton);
+  if (!CheckText(e.Text(Control::kSlotBox1), slot, "slot box 1 names the slot")) return false;
+  e.Click(Control::kSlotBox1);
+  Check(e.Checked(Control::kSlotBox1), "slot box 1 is ticked");
+  CheckText(e.Text(Control::kShownMoneyBox), money, "the money shown");
+  CheckText(e.Text(Control::kShownPointsBox), points, "the points shown");
   return true;
 }
 
 void Press(const Editor& e, const std::wstring& money, const std::wstring& points) {
-  e.Type(Control::编辑框7, money);
-  e.Type(Control::编辑框8, points);
-  e.PostClick(Control::按钮2);
+  e.Type(Control::kNewMoneyBox, money);
+  e.Type(Control::kNewPointsBox, points);
+  e.PostClick(Control::kWriteButton);
 }
 
 // A press with 2000 and 30; returns 300 ms into the press's wait of one second.
@@ -369,7 +370,7 @@ void SecondPressDuringTheWait() {
   g_scenario = "a second press during the wait";
   WithFixtureLoaded(L"slot", [](const Editor& e) {
     PressIntoTheWait(e);
-    e.PostClick(Control::按钮2);
+    e.PostClick(Control::kWriteButton);
     // The inner press confirms first, with the file written; then the outer one.
     e.ExpectMessage(kChanged, [&] {
       CheckBytes(ReadBytes(SlotFile(L"slot")), FixturePatched(),
@@ -392,10 +393,10 @@ void TickDuringTheWait() {
   START_EDITOR(e);
   if (!LoadOne(e, listed[0], L"1500\r\n", L"12\r\n")) return;
   PressIntoTheWait(e);
-  e.PostClick(Control::选择框2);
+  e.PostClick(Control::kSlotBox2);
   e.ExpectMessage(kChanged);
   e.ExpectMessage(kChanged);
-  Check(!e.Checked(Control::选择框1) && e.Checked(Control::选择框2), "slot box 2 is the ticked one");
+  Check(!e.Checked(Control::kSlotBox1) && e.Checked(Control::kSlotBox2), "slot box 2 is the ticked one");
   CheckBytes(ReadBytes(SlotFile(listed[0])),
              "cashAmount=2000\r\ncash_increase_during_quarter\r\nability_point=30\r\nEX=15\r\n",
              "the first slot");

@@ -2,14 +2,13 @@
 #pragma once
 
 #include "platform/processes.h"
-#include "shell/controls.h"
+#include "app/window.h"
 #include "text/text.h"
 
 namespace zt {
 
-// The game's image name and what the guard says when it finds it (UTF-8).
+// The game's image name (UTF-8).
 inline constexpr std::string_view kGameImageName = "Vexalia.exe";
-inline constexpr std::string_view kGameRunningMessage = "当前游戏已经在运行无法修改！";
 
 // Walks the running processes (platform::VisitProcesses, or a test's own list).
 using ProcessWalker = bool (*)(const platform::ProcessVisitor& visit);

@@ -1,5 +1,6 @@
-#include "shell/guard.h"
+#include "app/guard.h"
 
+#include "app/messages.h"
 #include "platform/platform.h"
 
 namespace zt {
@@ -17,7 +18,7 @@ bool ProcessIsRunning(const Text& name, bool caseSensitive, ProcessWalker walk) 
 
 void RunningGameGuard(Window& window, ProcessWalker walk) {
   if (ProcessIsRunning(platform::Utf8ToGbk(kGameImageName), false, walk)) {
-    window.ShowMessage(platform::Utf8ToGbk(kGameRunningMessage));
+    window.ShowMessage(Message(kGameRunningMessage));
     window.EndProgram();
   }
 }

@@ -1,24 +1,24 @@
-// "查找公司名" (按钮1): lists the save slots and names the slot boxes after them.
-#include "platform/platform.h"
-#include "save/handlers.h"
+// "查找公司名" (the find-slots button): lists the save slots and names the slot boxes after them.
+#include "app/messages.h"
+#include "app/handlers.h"
 #include "save/locations.h"
-#include "save/slot_boxes.h"
+#include "app/slot_boxes.h"
 
 namespace zt {
 
 void OnFindSlots(Window& window) {
-  window.SetContent(Control::编辑框_显示结果, "");
+  window.SetContent(Control::kSlotListBox, "");
   TextArray names;
   const Int count = ListSubfolders(SaveRoot(), names);
   // The slot list box collects the names; events pending meanwhile are handled between them,
   // and a nested press empties and refills the box under us.
   for (Int i = 0; i < count; ++i) {
-    window.AppendText(Control::编辑框_显示结果, TextConcat(names[i], "\r\n"));
+    window.AppendText(Control::kSlotListBox, TextConcat(names[i], "\r\n"));
     window.PumpEvents();
   }
-  const TextArray members = TextSplit(window.GetContent(Control::编辑框_显示结果), "\r\n");
+  const TextArray members = TextSplit(window.GetContent(Control::kSlotListBox), "\r\n");
   if (members.size() > kSlotBoxes.size()) {
-    window.ShowMessage(platform::Utf8ToGbk("暂时不支持超过4个存档！"));
+    window.ShowMessage(Message(kTooManySlotsMessage));
     window.EndProgram();
   }
   for (std::size_t k = 0; k < members.size(); ++k) {
@@ -29,7 +29,7 @@ void OnFindSlots(Window& window) {
       window.SetChecked(box, false);
     }
     window.SetCaption(box, members[k]);
-    window.SetDisabled(box, false);
+    window.SetEnabled(box, true);
   }
 }
 

@@ -1,5 +1,5 @@
 // The controls of the main window by name, and the interface through which the handlers read and
-// change them. The handlers in save/ include only this header: they never see a window handle.
+// change them. The handlers in app/ include only this header: they never see a window handle.
 //
 // The editor keeps its working state in these controls, not in variables: the slot list, the
 // loaded save text and the text being written are contents of edit boxes that lie outside the
@@ -12,28 +12,29 @@
 
 namespace zt {
 
-// The twenty controls, in the order of the control table (shell/control_table.h).
+// The twenty controls by what they hold, in the order of the control table
+// (shell/control_table.h), which also gives each one's name in the window's design (编辑框1...).
 enum class Control : int {
-  透明标签4,
-  编辑框8,
-  编辑框7,
-  编辑框6,
-  编辑框5,
-  编辑框4,
-  透明标签3,
-  分组框1,
-  选择框4,
-  选择框3,
-  选择框2,
-  选择框1,
-  编辑框1,
-  按钮1,
-  编辑框_显示结果,
-  透明标签2,
-  透明标签1,
-  按钮2,
-  编辑框3,
-  编辑框2,
+  kVersionNoteLabel,  // "该版本已经修正 可以修改四个存档"
+  kNewPointsBox,      // the points the player types
+  kNewMoneyBox,       // the money the player types
+  kSpareBox6,         // off-screen, read and written by nothing
+  kSpareBox5,         // off-screen, read and written by nothing
+  kPatchBox,          // off-screen: the text being patched and written
+  kCreditsLabel,
+  kEditGroup,         // the group box "修改功能区"
+  kSlotBox4,
+  kSlotBox3,
+  kSlotBox2,
+  kSlotBox1,
+  kSaveTextBox,       // off-screen: the decoded text of the slot loaded last
+  kFindSlotsButton,   // "查找公司名"
+  kSlotListBox,       // off-screen: the slot names of the last listing, each with "\r\n"
+  kPointsLabel,
+  kMoneyLabel,
+  kWriteButton,       // "修改金钱和点数"
+  kShownPointsBox,    // the points as loaded (disabled: shown only)
+  kShownMoneyBox,     // the money as loaded (disabled: shown only)
 };
 inline constexpr int kControlCount = 20;
 
@@ -59,8 +60,8 @@ class Window {
   virtual bool IsChecked(Control box) = 0;
   // Ticks or unticks a check box; raises no clicked event and runs no handler.
   virtual void SetChecked(Control box, bool checked) = 0;
-  // Greys a control out (true) so that it takes no input, or gives it back its input (false).
-  virtual void SetDisabled(Control control, bool disabled) = 0;
+  // Gives a control its input (true), or greys it out so that it takes none (false).
+  virtual void SetEnabled(Control control, bool enabled) = 0;
 
   // A modal box titled "信息：" with the text and one OK button; returns when it is closed.
   virtual void ShowMessage(const Text& text) = 0;

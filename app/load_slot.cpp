@@ -1,0 +1,23 @@
+// The slot boxes: ticking one loads its slot's file and shows the two fields.
+#include "app/handlers.h"
+#include "app/slot_boxes.h"
+#include "save/codec.h"
+#include "save/locations.h"
+
+namespace zt {
+
+void LoadSlot(Window& window, Control slotBox) {
+  if (!window.IsChecked(slotBox)) return;
+  const Bytes bytes = ReadWholeFile(SlotFilePath(window.GetCaption(slotBox)));
+  window.SetContent(Control::kSaveTextBox, DecodeSaveText(bytes));
+  // Both fields come from the save text box as it gives the text back.
+  window.SetContent(Control::kShownMoneyBox, MoneyField(window.GetContent(Control::kSaveTextBox)));
+  window.SetContent(Control::kShownPointsBox,
+                    PointsField(window.GetContent(Control::kSaveTextBox)));
+  // Unticking raises no event, so no other load runs because of it.
+  for (Control other : kSlotBoxes) {
+    if (other != slotBox) window.SetChecked(other, false);
+  }
+}
+
+}  // namespace zt
