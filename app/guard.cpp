@@ -5,7 +5,8 @@
 
 namespace zt {
 
-bool ProcessIsRunning(const Text& name, bool caseSensitive, ProcessWalker walk) {
+bool ProcessIsRunning(const Text& name, LetterCase letterCase, ProcessWalker walk) {
+  const bool caseSensitive = letterCase == LetterCase::kExact;
   const Text wanted = caseSensitive ? name : TextToLower(name);
   bool found = false;
   walk([&](const Text& imageName) {
@@ -17,7 +18,7 @@ bool ProcessIsRunning(const Text& name, bool caseSensitive, ProcessWalker walk) 
 }
 
 void RunningGameGuard(Window& window, ProcessWalker walk) {
-  if (ProcessIsRunning(platform::Utf8ToGbk(kGameImageName), false, walk)) {
+  if (ProcessIsRunning(platform::Utf8ToGbk(kGameImageName), LetterCase::kFoldAtoZ, walk)) {
     window.ShowMessage(Message(kGameRunningMessage));
     window.EndProgram();
   }

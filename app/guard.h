@@ -14,9 +14,9 @@ inline constexpr std::string_view kGameImageName = "Vexalia.exe";
 using ProcessWalker = bool (*)(const platform::ProcessVisitor& visit);
 
 // True when some running process has exactly this image name: whole names, byte for byte, after
-// folding A-Z to a-z on both sides when !caseSensitive. "VEXALIA.EXE" matches "Vexalia.exe";
+// folding A-Z to a-z on both sides with kFoldAtoZ. "VEXALIA.EXE" matches "Vexalia.exe";
 // "VexaliaLauncher.exe" and "Vexalia.exe.bak" do not. No snapshot of the processes: false.
-bool ProcessIsRunning(const Text& name, bool caseSensitive,
+bool ProcessIsRunning(const Text& name, LetterCase letterCase,
                       ProcessWalker walk = &platform::VisitProcesses);
 
 // Handler of the main window's created event: when a process whose image is "Vexalia.exe"

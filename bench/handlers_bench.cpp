@@ -138,7 +138,7 @@ class RealWindowDriver {
 #endif
 
 template <typename Driver>
-bool Run(testing::SaveTree& tree, const std::vector<std::size_t>& sizesKb) {
+bool Run(test::SaveTree& tree, const std::vector<std::size_t>& sizesKb) {
   const Text slot = "bench";
   const Text path = SlotFilePath(slot);
   std::printf("%s\n%10s %10s %10s %10s %8s %8s\n", Driver::kName, "size", "plain ms", "tick ms",
@@ -179,11 +179,11 @@ bool Run(testing::SaveTree& tree, const std::vector<std::size_t>& sizesKb) {
 }
 
 int Run(const std::vector<std::size_t>& sizesKb) {
-  if (auto why = testing::SaveTree::Refusal()) {
+  if (auto why = test::SaveTree::Refusal()) {
     std::fprintf(stderr, "handlers_bench: %s\n", why->c_str());
     return 2;
   }
-  testing::SaveTree tree;
+  test::SaveTree tree;
   Run<HeadlessDriver>(tree, sizesKb);
 #ifdef _WIN32
   Run<RealWindowDriver>(tree, sizesKb);

@@ -40,7 +40,7 @@ bool WriteSave(const std::string& kind, std::size_t size, const std::filesystem:
     out << piece;
     written += piece.size();
   };
-  const std::string fields = testing::SaveText("1500", "12");
+  const std::string fields = test::SaveText("1500", "12");
   if (kind == "fields-at-end") {
     const std::string line = "note=\xE6\x98\x9F\xE6\xB2\xB3\xE6\x96\xB0\xE5\x9E\x8B abcdefghij 0123456789\r\n";
     while (written + fields.size() < size) put(line);
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   const std::string kind = argv[1];
   const std::size_t size = static_cast<std::size_t>(std::atof(argv[2]) * 1024 * 1024);
 
-  testing::SaveTree tree;
+  test::SaveTree tree;
   tree.MakeSlot("A");
   if (!WriteSave(kind, size, tree.SlotFile("A"))) {
     std::fprintf(stderr, "unknown kind %s\n", kind.c_str());

@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text pasteMoney(TakeLine(input));
   const Text pastePoints(TakeLine(input));
   const Bytes before(input);
-  zt::testing::WriteBytes(root.file, before);
+  zt::test::WriteBytes(root.file, before);
 
   zt::HeadlessWindow w;
   w.Click(Control::kFindSlotsButton);
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text typedPoints = w.GetContent(Control::kNewPointsBox);
   ZT_CHECK(IsTidyNumber(typedMoney) && IsTidyNumber(typedPoints));
 
-  const Bytes after = zt::testing::ReadBytes(root.file);
+  const Bytes after = zt::test::ReadBytes(root.file);
   const auto& messages = w.Messages();
   ZT_CHECK(messages.size() == 1);
   const bool bom = zt::HasByteOrderMark(before);

@@ -62,13 +62,13 @@ void CheckFind(const Text& text, const Text& search, std::optional<Int> start, b
 }
 
 void CheckReplace(const Text& text, const Text& search, std::optional<Text> with,
-                  std::optional<Int> start, std::optional<Int> count, bool caseSensitive) {
+                  std::optional<Int> start, std::optional<Int> count, zt::LetterCase letterCase) {
   std::optional<std::string_view> withView;
   if (with) withView = *with;
-  const Text got = zt::TextReplace(text, search, withView, start, count, caseSensitive);
-  ZT_CHECK(got == ref::Replace(text, search, withView, start, count, caseSensitive));
+  const Text got = zt::TextReplace(text, search, withView, start, count, letterCase);
+  ZT_CHECK(got == ref::Replace(text, search, withView, start, count, letterCase == zt::LetterCase::kExact));
   // Replacing a text by itself changes nothing.
-  ZT_CHECK(zt::TextReplace(text, search, search, start, count, true) == text);
+  ZT_CHECK(zt::TextReplace(text, search, search, start, count, zt::LetterCase::kExact) == text);
   // The bytes before the start byte are never touched.
   const std::size_t from = ref::StartIndex(start);
   if (from < text.size()) ZT_CHECK(got.compare(0, from, text, 0, from) == 0);

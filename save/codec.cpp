@@ -82,13 +82,13 @@ Bytes EncodeSaveText(const Text& text, bool byteOrderMark) {
 }
 
 Text TextBetween(const Text& text, const Text& leftMarker, const Text& rightMarker,
-                 Int startPosition, bool caseInsensitive) {
+                 Int startPosition, LetterCase letterCase) {
   const Text left = TextReplace(leftMarker, kQuoteWord, "\"");
   const Text right = TextReplace(rightMarker, kQuoteWord, "\"");
-  Int c = TextFind(text, left, startPosition, caseInsensitive);
+  Int c = TextFind(text, left, startPosition, letterCase);
   if (c < 0) return {};
   c += TextLength(left);
-  const Int d = TextFind(text, right, c, caseInsensitive);
+  const Int d = TextFind(text, right, c, letterCase);
   if (d < 0) return {};
   return TextMid(text, c, d - c);
 }

@@ -43,7 +43,7 @@ Bytes EncodeSaveText(const Text& text, bool byteOrderMark = false);
 // markers "#引号" stands for a double quote. Nothing is trimmed: "cashAmount=1500\r\ncash_..."
 // gives "1500\r\n".
 Text TextBetween(const Text& text, const Text& leftMarker, const Text& rightMarker,
-                 Int startPosition = 0, bool caseInsensitive = false);
+                 Int startPosition = 0, LetterCase letterCase = LetterCase::kExact);
 
 // The company's money: the text between "cashAmount=" and "cash_increase_during_quarter".
 Text MoneyField(const Text& saveText);

@@ -16,9 +16,9 @@ namespace zt {
 namespace {
 
 using namespace std::string_literals;
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 #ifdef _WIN32
 constexpr bool kWindows = true;
@@ -128,7 +128,7 @@ TEST(TextBetween, FieldRules) {
   // "#引号" in a marker stands for a double quote.
   EXPECT_EQ(TextBetween("name=\"abc\"", "#\xD2\xFD\xBA\xC5", "#\xD2\xFD\xBA\xC5"), "abc");
   EXPECT_EQ(TextBetween("CASHAMOUNT=9CASH_INCREASE_DURING_QUARTER", "cashAmount=",
-                        "cash_increase_during_quarter", 0, true),
+                        "cash_increase_during_quarter", 0, LetterCase::kFoldAtoZ),
             "9");
   EXPECT_EQ(TextBetween("k=1;k=2;", "k=", ";", 4), "2");
 }
@@ -167,19 +167,19 @@ TEST(ReadWholeFile, Cases) {
   EXPECT_EQ(ReadWholeFile(dir.Join("save.txt")), "a\0b\r\nc"s);
   EXPECT_EQ(ReadWholeFile(dir.Join("empty.txt")), "");
   EXPECT_EQ(ReadWholeFile(dir.Join("missing.txt")), "");
-  EXPECT_EQ(ReadWholeFile(testing::TextPath(dir.fs())), "");  // a folder
+  EXPECT_EQ(ReadWholeFile(test::TextPath(dir.fs())), "");  // a folder
   EXPECT_EQ(ReadWholeFile(""), "");
 }
 
 TEST(ReadWholeFile, ChineseFolderAndFileNames) {
   TempFolder dir;
   const Text folder = "\xB4\xE6\xB5\xB5";  // 存档
-  std::filesystem::create_directory(testing::FsPath(dir.Join(folder)));
+  std::filesystem::create_directory(test::FsPath(dir.Join(folder)));
   const Text path = TextConcat(dir.Join(folder), kWindows ? "\\" : "/", "\xD6\xD0.txt");
-  WriteBytes(testing::FsPath(path), "x=1");
+  WriteBytes(test::FsPath(path), "x=1");
   EXPECT_EQ(ReadWholeFile(path), "x=1");
   EXPECT_TRUE(WriteWholeFile(path, "x=2"));
-  EXPECT_EQ(ReadBytes(testing::FsPath(path)), "x=2");
+  EXPECT_EQ(ReadBytes(test::FsPath(path)), "x=2");
 }
 
 TEST(WriteWholeFile, ReplacesCreatesAndLeavesNoTemporaryFile) {
@@ -191,14 +191,14 @@ TEST(WriteWholeFile, ReplacesCreatesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "second");
   EXPECT_TRUE(WriteWholeFile(path, ""));
   EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "");
-  EXPECT_EQ(testing::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
+  EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
 }
 
 TEST(WriteWholeFile, RefusesAndKeepsTheFile) {
   TempFolder dir;
   // A missing folder: false, and nothing is created.
   EXPECT_FALSE(WriteWholeFile(dir.Join("gone") + (kWindows ? "\\ini.txt" : "/ini.txt"), "x"));
-  EXPECT_TRUE(testing::Listing(dir.fs()).empty());
+  EXPECT_TRUE(test::Listing(dir.fs()).empty());
   EXPECT_FALSE(WriteWholeFile("", "x"));
 
   // A read-only save stays as it was.
@@ -208,7 +208,7 @@ TEST(WriteWholeFile, RefusesAndKeepsTheFile) {
                                          std::filesystem::perms::others_read);
   EXPECT_FALSE(WriteWholeFile(dir.Join("ini.txt"), "new"));
   EXPECT_EQ(ReadBytes(file), "old");
-  EXPECT_EQ(testing::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
+  EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
 }
 
 #ifdef _WIN32
@@ -230,7 +230,7 @@ TEST(WholeFile, HeldByAnotherHandle) {
   EXPECT_FALSE(WriteWholeFile(dir.Join("ini.txt"), "new"));
   ::CloseHandle(holder);
   EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "old");
-  EXPECT_EQ(testing::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
+  EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
 }
 #endif
 

@@ -51,25 +51,25 @@ const Case kCases[] = {
 TEST(ProcessIsRunningTest, WholeNamesWithLetterCaseIgnored) {
   for (const Case& c : kCases) {
     g_processes = c.processes;
-    EXPECT_EQ(ProcessIsRunning("Vexalia.exe", false, &WalkList), c.found) << c.label;
+    EXPECT_EQ(ProcessIsRunning("Vexalia.exe", LetterCase::kFoldAtoZ, &WalkList), c.found) << c.label;
   }
 }
 
 TEST(ProcessIsRunningTest, CaseSensitiveComparesBytes) {
   g_processes = {"VEXALIA.EXE", "vexalia.exe"};
-  EXPECT_FALSE(ProcessIsRunning("Vexalia.exe", true, &WalkList));
+  EXPECT_FALSE(ProcessIsRunning("Vexalia.exe", LetterCase::kExact, &WalkList));
   g_processes = {"VEXALIA.EXE", "Vexalia.exe"};
-  EXPECT_TRUE(ProcessIsRunning("Vexalia.exe", true, &WalkList));
+  EXPECT_TRUE(ProcessIsRunning("Vexalia.exe", LetterCase::kExact, &WalkList));
 }
 
 TEST(ProcessIsRunningTest, StopsAtTheFirstMatch) {
   g_processes = {"a.exe", "VEXALIA.EXE", "b.exe", "c.exe"};
-  EXPECT_TRUE(ProcessIsRunning("Vexalia.exe", false, &WalkList));
+  EXPECT_TRUE(ProcessIsRunning("Vexalia.exe", LetterCase::kFoldAtoZ, &WalkList));
   EXPECT_EQ(g_visited, 2);
 }
 
 TEST(ProcessIsRunningTest, NoSnapshotMeansNotRunning) {
-  EXPECT_FALSE(ProcessIsRunning("Vexalia.exe", false, &NoSnapshot));
+  EXPECT_FALSE(ProcessIsRunning("Vexalia.exe", LetterCase::kFoldAtoZ, &NoSnapshot));
 }
 
 // A window that records what the guard does with it. EndProgram throws, so that nothing after it

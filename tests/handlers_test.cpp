@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Utf8ToGbk;
-using testing::SaveText;
-using testing::SaveTree;
+using test::SaveText;
+using test::SaveTree;
 
 const Text& NoSuchSave() {
   static const Text text = Utf8ToGbk("没有该存档");
@@ -173,7 +173,7 @@ TEST_F(HandlersTest, ListSubfoldersTakesFoldersOnlyAndSkipsNamesWithALeadingDot)
   tree().MakeSlot(".cache");
   tree().MakeSlot("..x");
   tree().MakeSlot("two.bak");
-  testing::WriteBytes(tree().Root() / "file.txt", "x");
+  test::WriteBytes(tree().Root() / "file.txt", "x");
   TextArray names = {"kept"};
   EXPECT_EQ(ListSubfolders(SaveRoot(), names), 3);
   EXPECT_EQ(names[0], "kept");
@@ -200,7 +200,7 @@ TEST_F(HandlersTest, NoSlotsChangeNothingAndSayNothing) {
   for (int setup = 0; setup < 3; ++setup) {
     SaveTree& t = tree();
     if (setup >= 1) t.MakeRoot();                                     // an empty root
-    if (setup == 2) testing::WriteBytes(t.Root() / "ini.txt", "x");   // files only
+    if (setup == 2) test::WriteBytes(t.Root() / "ini.txt", "x");   // files only
     HeadlessWindow w;
     w.Click(Control::kFindSlotsButton);
     EXPECT_EQ(w.GetContent(Control::kSlotListBox), "") << setup;
@@ -225,7 +225,7 @@ TEST_F(HandlersTest, FourSlotsNameTheBoxesInTheSystemsOrder) {
   // Chinese names as code page 936 texts; a hidden folder and a folder ".cache" beside them.
   const Text names[] = {Utf8ToGbk("星河重工"), "B", Utf8ToGbk("第三 公司"), "d.1"};
   for (const Text& name : names) tree().MakeSlot(name);
-  testing::MakeHidden(tree().Root() / testing::FsPath("B"));
+  test::MakeHidden(tree().Root() / test::FsPath("B"));
   tree().MakeSlot(".cache");
   HeadlessWindow w;
   w.Click(Control::kFindSlotsButton);
@@ -290,7 +290,7 @@ TEST_F(HandlersTest, ATickedBoxKeepsItsTickOnlyWhileItKeepsItsName) {
   EXPECT_TRUE(w.IsChecked(Control::kSlotBox1));
 
   // 选择框1 now names the second slot while the first slot's text is loaded: it lets go.
-  fs::remove_all(tree().Root() / testing::FsPath(first));
+  fs::remove_all(tree().Root() / test::FsPath(first));
   w.Click(Control::kFindSlotsButton);
   EXPECT_EQ(w.GetCaption(Control::kSlotBox1), second);
   EXPECT_FALSE(w.IsChecked(Control::kSlotBox1));
@@ -422,7 +422,7 @@ TEST_F(HandlersTest, APressWritesBothValuesAndKeepsEveryOtherByte) {
     const char* name;
     Bytes file;
   };
-  const Bytes fixture = testing::FixtureSave();
+  const Bytes fixture = test::FixtureSave();
   ASSERT_NE(fixture.find("cashAmount=1500\r\n"), Bytes::npos);
   const Case cases[] = {
       {"fixture, CR LF", fixture},
@@ -564,10 +564,10 @@ TEST_F(HandlersTest, AFailedWriteSaysSoAndKeepsTheFile) {
     tree().WriteSlotFile("slot", file);
     HeadlessWindow w;
     Load(w, "slot");
-    std::optional<testing::HeldOpen> held;
+    std::optional<test::HeldOpen> held;
     switch (way) {
       case Way::kReadOnly:
-        testing::MakeReadOnly(tree().SlotFile("slot"), true);
+        test::MakeReadOnly(tree().SlotFile("slot"), true);
         break;
       case Way::kHeldOpen:
 #ifdef _WIN32
@@ -587,7 +587,7 @@ TEST_F(HandlersTest, AFailedWriteSaysSoAndKeepsTheFile) {
     if (way == Way::kFolderDeleted) {
       EXPECT_FALSE(fs::exists(tree().SlotFile("slot").parent_path()));
     } else {
-      testing::MakeReadOnly(tree().SlotFile("slot"), false);
+      test::MakeReadOnly(tree().SlotFile("slot"), false);
       EXPECT_EQ(tree().ReadSlotFile("slot"), file) << static_cast<int>(way);
     }
   }
@@ -717,13 +717,13 @@ TEST_F(HandlersTest, AListingDuringTheWaitCannotSendTheTextToAnotherSlot) {
   Load(w, first);
   // During the wait the loaded slot's folder goes, and 查找公司名 names 选择框1 after the other.
   Write(w, "2000", "30", [&] {
-    w.Post([&] { fs::remove_all(tree().Root() / testing::FsPath(first)); }, 200);
+    w.Post([&] { fs::remove_all(tree().Root() / test::FsPath(first)); }, 200);
     w.PostClick(Control::kFindSlotsButton, 300);
   });
   EXPECT_EQ(w.GetCaption(Control::kSlotBox1), second);
   EXPECT_FALSE(w.IsChecked(Control::kSlotBox1));
   EXPECT_EQ(tree().ReadSlotFile(second), SaveText("800", "5"));
-  EXPECT_FALSE(fs::exists(tree().Root() / testing::FsPath(first)));
+  EXPECT_FALSE(fs::exists(tree().Root() / test::FsPath(first)));
   EXPECT_EQ(w.Messages(), (std::vector<Text>{WriteFailed()}));
 }
 

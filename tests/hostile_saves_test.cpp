@@ -23,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using platform::Utf8ToGbk;
-using testing::SaveText;
-using testing::SaveTree;
+using test::SaveText;
+using test::SaveTree;
 
 const Text kSlot = "A";
 constexpr std::size_t kMiB = 1024 * 1024;
@@ -83,7 +83,7 @@ Result LoadAndWrite(SaveTree& tree, const Bytes& file, const Text& money = "2000
   w.Click(Control::kWriteButton);
   r.messages = w.Messages();
   r.after = tree.ReadSlotFile(kSlot);
-  r.slotFolder = testing::Listing(tree.SlotFile(kSlot).parent_path());
+  r.slotFolder = test::Listing(tree.SlotFile(kSlot).parent_path());
   return r;
 }
 
@@ -356,7 +356,7 @@ TEST_F(HostileSaves, AFaultAtAnyFileStepOfAPressLosesNothing) {
           } else {
             EXPECT_TRUE(SameBytes(after, save.before));
           }
-          EXPECT_EQ(testing::Listing(tree().SlotFile(kSlot).parent_path()),
+          EXPECT_EQ(test::Listing(tree().SlotFile(kSlot).parent_path()),
                     std::vector<std::string>{"ini.txt"});
           if (!fired) break;
           ++injected;

@@ -11,7 +11,7 @@
 #include "shell/control_kinds.h"
 #include "shell/control_table.h"
 
-namespace zt::testing {
+namespace zt::test {
 
 // One raised event; for a check box's click, whether it was ticked inside the handler.
 struct Raised {
@@ -65,4 +65,4 @@ inline Handler RecordingLookup(EventSource source, Event event) {
   return nullptr;
 }
 
-}  // namespace zt::testing
+}  // namespace zt::test

@@ -11,7 +11,7 @@
 #include "platform/posix/paths.h"
 #endif
 
-namespace zt::testing {
+namespace zt::test {
 
 namespace fs = std::filesystem;
 
@@ -119,4 +119,4 @@ HeldOpen::~HeldOpen() {
 #endif
 }
 
-}  // namespace zt::testing
+}  // namespace zt::test

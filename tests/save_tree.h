@@ -11,7 +11,7 @@
 #include "tests/test_files.h"
 #include "text/text.h"
 
-namespace zt::testing {
+namespace zt::test {
 
 class SaveTree {
  public:
@@ -65,4 +65,4 @@ class HeldOpen {
   bool held_ = false;
 };
 
-}  // namespace zt::testing
+}  // namespace zt::test

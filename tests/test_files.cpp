@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 
-namespace zt::testing {
+namespace zt::test {
 
 namespace fs = std::filesystem;
 
@@ -70,4 +70,4 @@ std::vector<std::string> Listing(const fs::path& folder) {
   return names;
 }
 
-}  // namespace zt::testing
+}  // namespace zt::test

@@ -7,7 +7,7 @@
 
 #include "text/text.h"
 
-namespace zt::testing {
+namespace zt::test {
 
 // A code page 936 path as the file system names it.
 std::filesystem::path FsPath(const Text& path);
@@ -35,4 +35,4 @@ void WriteBytes(const std::filesystem::path& path, const Bytes& data);
 // The names in a folder, sorted.
 std::vector<std::string> Listing(const std::filesystem::path& folder);
 
-}  // namespace zt::testing
+}  // namespace zt::test

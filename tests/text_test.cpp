@@ -42,7 +42,7 @@ TEST(TextFind, Cases) {
   struct Case {
     std::string text, search;
     std::optional<Int> start;
-    bool caseInsensitive;
+    bool fold;  // LetterCase::kFoldAtoZ
     Int expected;
   };
   const Case cases[] = {
@@ -73,8 +73,8 @@ TEST(TextFind, Cases) {
       {"a\xD6\xD0\xD0\xD6", "\xD0\xD0", 3, false, 3},  // a given start is a character start
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.text) + " / " + testing::PrintToString(c.search));
-    EXPECT_EQ(TextFind(c.text, c.search, c.start, c.caseInsensitive), c.expected);
+    SCOPED_TRACE(::testing::PrintToString(c.text) + " / " + ::testing::PrintToString(c.search));
+    EXPECT_EQ(TextFind(c.text, c.search, c.start, c.fold ? LetterCase::kFoldAtoZ : LetterCase::kExact), c.expected);
   }
 }
 
@@ -90,37 +90,37 @@ TEST(TextReplace, Cases) {
     std::string text, search;
     std::optional<std::string> replacement;
     std::optional<Int> start, count;
-    bool caseSensitive;
+    bool fold;  // LetterCase::kFoldAtoZ
     std::string expected;
   };
   const Case cases[] = {
-      {"abab", "ab", "abab", nullopt, nullopt, true, "abababab"},  // never searched again
-      {"aaa", "aa", "b", nullopt, nullopt, true, "ba"},            // no overlaps
-      {"a-a-a", "a", "x", nullopt, 1, true, "x-a-a"},
-      {"a-a-a", "a", "x", nullopt, 0, true, "a-a-a"},
-      {"a-a-a", "a", "x", nullopt, -1, true, "x-x-x"},
-      {"a-a-a", "a", nullopt, nullopt, nullopt, true, "--"},       // omitted replacement
-      {"a-a-a", "a", "x", 2, nullopt, true, "a-x-x"},              // the bytes before start stay
-      {"a-a-a", "a", "x", 6, nullopt, true, "a-a-a"},              // start past the end
-      {"abc", "", "x", nullopt, nullopt, true, "abc"},
-      {"", "a", "x", nullopt, nullopt, true, ""},
-      {"abc", "zz", "x", nullopt, nullopt, true, "abc"},
-      {"AbC abc", "abc", "x", nullopt, nullopt, false, "x x"},
-      {"AbC abc", "abc", "x", nullopt, nullopt, true, "AbC x"},
-      {"\xB0\x61\x62", "ab", "x", nullopt, nullopt, true, "\xB0\x61\x62"},  // starts on a trail byte
-      {"\xD6\xD0\xD0\xD6", "\xD0\xD0", "x", nullopt, nullopt, true, "\xD6\xD0\xD0\xD6"},
-      {"\xD6\xD0-\xD6\xD0", "\xD6\xD0", "zh", nullopt, nullopt, true, "zh-zh"},
+      {"abab", "ab", "abab", nullopt, nullopt, false, "abababab"},  // never searched again
+      {"aaa", "aa", "b", nullopt, nullopt, false, "ba"},            // no overlaps
+      {"a-a-a", "a", "x", nullopt, 1, false, "x-a-a"},
+      {"a-a-a", "a", "x", nullopt, 0, false, "a-a-a"},
+      {"a-a-a", "a", "x", nullopt, -1, false, "x-x-x"},
+      {"a-a-a", "a", nullopt, nullopt, nullopt, false, "--"},       // omitted replacement
+      {"a-a-a", "a", "x", 2, nullopt, false, "a-x-x"},              // the bytes before start stay
+      {"a-a-a", "a", "x", 6, nullopt, false, "a-a-a"},              // start past the end
+      {"abc", "", "x", nullopt, nullopt, false, "abc"},
+      {"", "a", "x", nullopt, nullopt, false, ""},
+      {"abc", "zz", "x", nullopt, nullopt, false, "abc"},
+      {"AbC abc", "abc", "x", nullopt, nullopt, true, "x x"},
+      {"AbC abc", "abc", "x", nullopt, nullopt, false, "AbC x"},
+      {"\xB0\x61\x62", "ab", "x", nullopt, nullopt, false, "\xB0\x61\x62"},  // starts on a trail byte
+      {"\xD6\xD0\xD0\xD6", "\xD0\xD0", "x", nullopt, nullopt, false, "\xD6\xD0\xD0\xD6"},
+      {"\xD6\xD0-\xD6\xD0", "\xD6\xD0", "zh", nullopt, nullopt, false, "zh-zh"},
       // After a match the walk resumes right behind it, as at a character start.
-      {"\xD6\x61\x61", "\xD6", "", nullopt, nullopt, true, "\x61\x61"},
-      {"\xD6\x61\xD6\x61", "\xD6", "", nullopt, nullopt, true, "\x61\x61"},
+      {"\xD6\x61\x61", "\xD6", "", nullopt, nullopt, false, "\x61\x61"},
+      {"\xD6\x61\xD6\x61", "\xD6", "", nullopt, nullopt, false, "\x61\x61"},
       {"cashAmount=1500\r\ncash_increase", "cashAmount=1500\r\n", "cashAmount=7\r\n", nullopt,
-       nullopt, true, "cashAmount=7\r\ncash_increase"},
+       nullopt, false, "cashAmount=7\r\ncash_increase"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.text) + " / " + testing::PrintToString(c.search));
+    SCOPED_TRACE(::testing::PrintToString(c.text) + " / " + ::testing::PrintToString(c.search));
     std::optional<std::string_view> with;
     if (c.replacement) with = *c.replacement;
-    EXPECT_EQ(TextReplace(c.text, c.search, with, c.start, c.count, c.caseSensitive), c.expected);
+    EXPECT_EQ(TextReplace(c.text, c.search, with, c.start, c.count, c.fold ? LetterCase::kFoldAtoZ : LetterCase::kExact), c.expected);
   }
 }
 
@@ -148,7 +148,7 @@ TEST(TextSplit, Cases) {
       {"a,\xD6", ",", nullopt, {"a", "\xD6"}},       // a lone lead byte at the end stays
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.text));
+    SCOPED_TRACE(::testing::PrintToString(c.text));
     std::optional<std::string_view> sep;
     if (c.separator) sep = *c.separator;
     EXPECT_EQ(TextSplit(c.text, sep, c.limit), c.expected);
@@ -166,7 +166,7 @@ TEST(TextCompare, UnsignedBytesAndPrefixes) {
       {"vexalia.exe", "vexalia.exe", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.a) + " vs " + testing::PrintToString(c.b));
+    SCOPED_TRACE(::testing::PrintToString(c.a) + " vs " + ::testing::PrintToString(c.b));
     EXPECT_EQ(TextCompare(c.a, c.b), c.expected);
   }
 }

@@ -26,8 +26,8 @@
 namespace zt {
 namespace {
 
-using testing::Raised;
-using testing::g_raised;
+using test::Raised;
+using test::g_raised;
 
 // The user's side of a window: what a player does with the mouse and the keyboard.
 class Driver {
@@ -44,7 +44,7 @@ class Driver {
 
 class HeadlessDriver final : public Driver {
  public:
-  HeadlessDriver() : window_(&testing::RecordingLookup) {}
+  HeadlessDriver() : window_(&test::RecordingLookup) {}
   Window& window() override { return window_; }
   void Click(Control control) override { window_.Click(control); }
   void Type(Control box, const Text& keys) override { window_.Type(box, keys); }
@@ -63,7 +63,7 @@ class Win32Driver final : public Driver {
     static std::unique_ptr<win32::MainWindow> shared;
     if (!shared) {
       shared = std::make_unique<win32::MainWindow>(GetModuleHandleW(nullptr),
-                                                   &testing::RecordingLookup);
+                                                   &test::RecordingLookup);
       if (!shared->Create()) {
         // Without its window every case would end the program with exit code 0: fail loudly.
         std::fprintf(stderr, "the real window cannot be created (no display?)\n");
@@ -118,7 +118,7 @@ template <typename D>
 class WindowBehaviourTest : public ::testing::Test {
  protected:
   WindowBehaviourTest() { g_raised.clear(); }
-  ~WindowBehaviourTest() override { testing::g_onRaised = nullptr; }
+  ~WindowBehaviourTest() override { test::g_onRaised = nullptr; }
   Window& w() { return driver_.window(); }
   D driver_;
 };
@@ -252,7 +252,7 @@ TYPED_TEST(WindowBehaviourTest, PostedClicksWaitForPumpEventsOrAWait) {
 TYPED_TEST(WindowBehaviourTest, AClickHandlerRunsNestedInsideAWait) {
   // The first click's handler waits; the second click runs inside that wait, to its end.
   std::size_t raisedWhenTheWaitEnded = 0;
-  testing::g_onRaised = [&](Window& window, const Raised& raised) {
+  test::g_onRaised = [&](Window& window, const Raised& raised) {
     if (raised.source != Control::kFindSlotsButton) return;
     this->driver_.PostClick(Control::kWriteButton);
     window.DelayWithEvents(20);

@@ -35,14 +35,14 @@ TEST(WriteFaults, SaveIsOldOrNewNeverBroken) {
       for (int n = 1;; ++n) {
         SCOPED_TRACE(std::string(s.name) + " call " + std::to_string(n) + " error " +
                      std::to_string(static_cast<int>(error)));
-        testing::TempFolder dir;
-        testing::WriteBytes(dir.fs() / "ini.txt", old_content);
+        test::TempFolder dir;
+        test::WriteBytes(dir.fs() / "ini.txt", old_content);
         faults::FailNth(s.step, n, error);
         const bool ok = WriteWholeFile(dir.Join("ini.txt"), new_content);
         const bool hit = faults::Fired();
         faults::Reset();
-        EXPECT_EQ(testing::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
-        const Bytes now = testing::ReadBytes(dir.fs() / "ini.txt");
+        EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
+        const Bytes now = test::ReadBytes(dir.fs() / "ini.txt");
         if (hit) {
           ++fired;
           EXPECT_FALSE(ok);
@@ -60,8 +60,8 @@ TEST(WriteFaults, SaveIsOldOrNewNeverBroken) {
 
 TEST(ReadFaults, AFailedReadGivesNothing) {
   FaultGuard guard;
-  testing::TempFolder dir;
-  testing::WriteBytes(dir.fs() / "ini.txt", "cashAmount=1");
+  test::TempFolder dir;
+  test::WriteBytes(dir.fs() / "ini.txt", "cashAmount=1");
   for (Step step : {Step::kOpen, Step::kRead}) {
     faults::FailNth(step, 1, IoError::kIo);
     EXPECT_EQ(ReadWholeFile(dir.Join("ini.txt")), "");

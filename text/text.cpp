@@ -144,11 +144,11 @@ Text TextMid(std::string_view text, Int start, Int n) {
 }
 
 Int TextFind(std::string_view text, std::string_view search, std::optional<Int> start,
-             bool caseInsensitive) {
+             LetterCase letterCase) {
   const std::size_t b = StartIndex(start);
   if (search.empty() || b >= text.size()) return -1;
   std::size_t hit;
-  if (caseInsensitive) {
+  if (letterCase == LetterCase::kFoldAtoZ) {
     FoldedMatcher m(text, search, b);
     hit = m.Next(b);
   } else {
@@ -173,7 +173,7 @@ Text TextToLower(std::string_view text) {
 
 Text TextReplace(std::string_view text, std::string_view search,
                  std::optional<std::string_view> replacement, std::optional<Int> start,
-                 std::optional<Int> count, bool caseSensitive) {
+                 std::optional<Int> count, LetterCase letterCase) {
   const std::size_t b = StartIndex(start);
   const bool unlimited = !count || *count < 0;
   if (text.empty() || search.empty() || b >= text.size() || (count && *count == 0)) {
@@ -192,7 +192,7 @@ Text TextReplace(std::string_view text, std::string_view search,
     if (!unlimited && --left == 0) return std::string_view::npos;
     return copied;
   };
-  if (caseSensitive) {
+  if (letterCase == LetterCase::kExact) {
     ExactMatcher m(text, search, b);
     ForEachMatch(m, b, on_match);
   } else {

@@ -39,12 +39,16 @@ Text TextLeft(std::string_view text, Int n);
 // TextMid("abcde", 3, 100) == "cde".
 Text TextMid(std::string_view text, Int start, Int n);
 
+// How searches compare letters: kExact compares bytes as they are; kFoldAtoZ lets A-Z match a-z
+// (and nothing else: not the trail byte of a two-byte character, not a full-width letter).
+enum class LetterCase { kExact, kFoldAtoZ };
+
 // 1-based position of the first match of search at or after start, or -1. An omitted start, 0, a
 // negative start and 1 all search from the first byte; start past the end gives -1. Steps by
-// characters, so a match never begins on a trail byte. caseInsensitive folds only A-Z, on every
-// byte (trail bytes included). An empty search gives -1.
+// characters, so a match never begins on a trail byte. kFoldAtoZ folds A-Z on every byte of the
+// compared bytes (trail bytes included). An empty search gives -1.
 Int TextFind(std::string_view text, std::string_view search, std::optional<Int> start = std::nullopt,
-             bool caseInsensitive = false);
+             LetterCase letterCase = LetterCase::kExact);
 
 // A copy with every A-Z byte made small, stepping by characters: a trail byte is never changed,
 // even when it lies in A-Z.
@@ -54,11 +58,11 @@ Text TextToLower(std::string_view text);
 // again, so TextReplace("abab", "ab", "abab") == "abababab". An omitted replacement is "". The
 // walk starts at byte start-1 (omitted, 0 or negative: the first byte); the bytes before it are
 // copied. An omitted or negative count means no limit; a count of 0 replaces nothing. An empty
-// text or search gives an unchanged copy. caseSensitive=false folds A-Z as TextFind does.
+// text or search gives an unchanged copy. kFoldAtoZ folds A-Z as TextFind does.
 Text TextReplace(std::string_view text, std::string_view search,
                  std::optional<std::string_view> replacement = std::nullopt,
                  std::optional<Int> start = std::nullopt, std::optional<Int> count = std::nullopt,
-                 bool caseSensitive = true);
+                 LetterCase letterCase = LetterCase::kExact);
 
 // Splits at every exact match of separator (omitted: ","), stepping by characters. Two separators
 // in a row give an empty member; a separator at the very end adds no empty member. An empty text
