@@ -1,6 +1,9 @@
+# shellcheck shell=bash
 # A disposable Wine prefix under Xvfb for the tests. Source it, then call
-#   zt_sandbox_start FOLDER
-# It creates FOLDER/prefix (removing whatever was there), starts Xvfb on a free display, makes
+#   zt_sandbox_start FOLDER     always a new prefix
+#   zt_sandbox_ensure FOLDER    the sandbox already running (scripts/test's), or a new one
+#   zt_winpath PATH             a Linux path as Wine names it (Z:\...)
+# zt_sandbox_start creates FOLDER/prefix (removing whatever was there), starts Xvfb on a free display, makes
 # Chinese text draw with a CJK font, and writes the marker file that the end-to-end tests look for
 # before they touch anything: they refuse to run in a prefix without it, so a player's own prefix
 # and saves are never used. zt_sandbox_stop (run at exit) ends Wine and Xvfb and removes the prefix.
@@ -27,18 +30,22 @@ zt_sandbox_start() {
   export USER="${ZT_TEST_USER:-player}"
   export LOGNAME="$USER"
 
-  local n
-  for n in $(seq 91 130); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then break; fi
-  done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and writes its number to the descriptor once it is ready.
+  local displayfile="$root/display"
+  rm -f "$displayfile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
   ZT_XVFB_PID=$!
-  export DISPLAY=":$n"
-  local i
-  for i in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
+  local waited
+  for waited in $(seq 1 200); do
+    [ -s "$displayfile" ] && break
+    if ! kill -0 "$ZT_XVFB_PID" 2>/dev/null || [ "$waited" -eq 200 ]; then
+      echo "zt_sandbox_start: Xvfb did not start" >&2
+      return 1
+    fi
     sleep 0.05
   done
+  DISPLAY=":$(tr -dc '0-9' <"$displayfile")"
+  export DISPLAY
   trap zt_sandbox_stop EXIT
 
   # Background processes detached, or a pipe from wine stays open until the wineserver ends.
@@ -90,3 +97,14 @@ zt_sandbox_stop() {
     ZT_XVFB_PID=
   fi
 }
+
+# The sandbox that is already running in this environment (WINEPREFIX holds the marker and a
+# display is set), or a new one in FOLDER.
+zt_sandbox_ensure() {
+  if [ -n "${WINEPREFIX:-}" ] && [ -f "$WINEPREFIX/$ZT_SANDBOX_MARKER" ] && [ -n "${DISPLAY:-}" ]; then
+    return 0
+  fi
+  zt_sandbox_start "$1" >/dev/null
+}
+
+zt_winpath() { winepath -w "$1" 2>/dev/null; }
