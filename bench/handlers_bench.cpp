@@ -1,7 +1,7 @@
 // What ticking a slot box and pressing 修改金钱和点数 cost next to the least the same job needs.
 //
-//   tick  = a click on 选择框1 until the money and points are shown (read, decode, two fields)
-//   press = a click on 按钮2 until the file is written (two replacements, a re-read and check of
+//   tick  = a click on slot box 1 until the money and points are shown (read, decode, two fields)
+//   press = a click on the write button until the file is written (two replacements, a re-read and check of
 //           the file, encode, the atomic write), less the one-second wait
 //   plain = ReadWholeFile, DecodeSaveText, EncodeSaveText and WriteWholeFile of the same file
 //

@@ -1,4 +1,4 @@
-// The whole-number boxes (编辑框7, 编辑框8): what they take from the keyboard and how they tidy
+// The whole-number boxes (the new money and new points boxes): what they take from the keyboard and how they tidy
 // their text when they lose the focus. Pure; the window applies them.
 #pragma once
 

@@ -15,7 +15,7 @@
 #include "save/codec.h"
 #include "save/locations.h"
 #include "shell/headless/headless_window.h"
-#include "tests/save_tree.h"
+#include "tests/save_tree_fixture.h"
 
 namespace zt {
 namespace {
@@ -52,24 +52,10 @@ const Text& CannotKeep() {
 
 constexpr Control kBoxes[] = {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4};
 
-// Every byte sequence `from` in `text` replaced by `to` (for expected file contents).
-Bytes Replaced(Bytes text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != Bytes::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
+using test::Replaced;
 
-class HandlersTest : public ::testing::Test {
+class HandlersTest : public test::SaveTreeTest {
  protected:
-  void SetUp() override {
-    if (auto why = SaveTree::Refusal()) GTEST_SKIP() << *why;
-    tree_.emplace();
-  }
-  void TearDown() override { platform::faults::Reset(); }
-
-  SaveTree& tree() { return *tree_; }
-
   // The names the system lists, in its order (what the slot boxes must show).
   TextArray Listed() {
     TextArray names;
@@ -111,15 +97,13 @@ class HandlersTest : public ::testing::Test {
   }
 
   // Makes two slot folders and returns their names in the system's listing order, so that the
-  // first one lands on 选择框1 and the second on 选择框2.
+  // first one lands on slot box 1 and the second on slot box 2.
   std::pair<Text, Text> TwoSlots() {
     tree().MakeSlot("a");
     tree().MakeSlot("b");
     const TextArray listed = Listed();
     return {listed[0], listed[1]};
   }
-
-  std::optional<SaveTree> tree_;
 };
 
 // ---- Where saves live ------------------------------------------------------------------------
@@ -289,7 +273,7 @@ TEST_F(HandlersTest, ATickedBoxKeepsItsTickOnlyWhileItKeepsItsName) {
   w.Click(Control::kFindSlotsButton);  // the same names
   EXPECT_TRUE(w.IsChecked(Control::kSlotBox1));
 
-  // 选择框1 now names the second slot while the first slot's text is loaded: it lets go.
+  // Slot box 1 now names the second slot while the first slot's text is loaded: it lets go.
   fs::remove_all(tree().Root() / test::FsPath(first));
   w.Click(Control::kFindSlotsButton);
   EXPECT_EQ(w.GetCaption(Control::kSlotBox1), second);
@@ -715,7 +699,7 @@ TEST_F(HandlersTest, AListingDuringTheWaitCannotSendTheTextToAnotherSlot) {
   tree().WriteSlotFile(second, SaveText("800", "5"));
   HeadlessWindow w;
   Load(w, first);
-  // During the wait the loaded slot's folder goes, and 查找公司名 names 选择框1 after the other.
+  // During the wait the loaded slot's folder goes, and 查找公司名 names slot box 1 after the other.
   Write(w, "2000", "30", [&] {
     w.Post([&] { fs::remove_all(tree().Root() / test::FsPath(first)); }, 200);
     w.PostClick(Control::kFindSlotsButton, 300);

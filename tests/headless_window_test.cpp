@@ -1,5 +1,5 @@
 // The headless window behaves as the real one does for everything the handlers rely on. These
-// cases use no handler that touches a file: nothing ticked, 按钮2 does nothing.
+// cases use no handler that touches a file: nothing ticked, the write button does nothing.
 #include "shell/headless/headless_window.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "save/codec.h"
 #include "app/handlers.h"
 #include "shell/headless/headless_window.h"
-#include "tests/save_tree.h"
+#include "tests/save_tree_fixture.h"
 
 namespace zt {
 namespace {
@@ -150,15 +150,7 @@ const std::string kRepeatedKey = [] {
 
 // ---- Small hostile saves: natively and under Wine ----------------------------------------------
 
-class HostileSaves : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (auto why = SaveTree::Refusal()) GTEST_SKIP() << *why;
-    tree_.emplace();
-  }
-  SaveTree& tree() { return *tree_; }
-  std::optional<SaveTree> tree_;
-};
+using HostileSaves = test::SaveTreeTest;
 
 TEST_F(HostileSaves, AreLeftAloneOrChangedOnlyInTheirFields) {
   const Text money = "1500\r\n", points = "12\r\n";

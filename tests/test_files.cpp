@@ -63,6 +63,13 @@ void WriteBytes(const fs::path& path, const Bytes& data) {
   out.write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
+Bytes Replaced(Bytes text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != Bytes::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 std::vector<std::string> Listing(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "text/text.h"
 
@@ -32,6 +33,8 @@ class TempFolder {
 
 Bytes ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const Bytes& data);
+// Every occurrence of `from` in `text` replaced by `to`, left to right (for expected contents).
+Bytes Replaced(Bytes text, std::string_view from, std::string_view to);
 // The names in a folder, sorted.
 std::vector<std::string> Listing(const std::filesystem::path& folder);
 

@@ -277,8 +277,8 @@ TEST_F(WindowTest, DelayWithEventsHandlesEventsAndNeverReturnsEarly) {
 }
 
 TEST_F(WindowTest, TabMovesTheFocusAlongTheVisibleControls) {
-  // The slot boxes are disabled at start: from 按钮1 the keyboard goes to the two new-value boxes,
-  // 按钮2, and round again to 按钮1.
+  // The slot boxes are disabled at start: from the find-slots button the keyboard goes to the two new-value boxes,
+  // the write button, and round again.
   SetFocus(Hwnd(Control::kFindSlotsButton));
   const Control expected[] = {Control::kNewMoneyBox, Control::kNewPointsBox, Control::kWriteButton, Control::kFindSlotsButton};
   for (Control c : expected) {

@@ -23,6 +23,7 @@
 #include "app/messages.h"
 #include "shell/control_table.h"
 #include "tests/e2e/driver.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -32,15 +33,9 @@ using zt::Control;
 
 // ---- Files -----------------------------------------------------------------------------------
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using zt::test::ReadBytes;
+using zt::test::Replaced;
+using zt::test::WriteBytes;
 
 // Compares a file's bytes; a difference is shown from its first byte on.
 bool CheckBytes(const std::string& actual, const std::string& expected, const std::string& what) {
@@ -98,13 +93,6 @@ std::vector<std::wstring> Listed() {
   return names;
 }
 
-// Every occurrence of `from` replaced by `to`.
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
 
 // A save's bytes after a press: "cashAmount=" + the shown money and "ability_point=" + the shown
 // points (UTF-8) replaced by the keys with the new values and CR LF.
