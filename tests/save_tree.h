@@ -61,7 +61,7 @@ class HeldOpen {
   bool IsHeld() const { return held_; }
 
  private:
-  void* handle_ = nullptr;
+  [[maybe_unused]] void* handle_ = nullptr;  // Windows only
   bool held_ = false;
 };
 

@@ -151,6 +151,7 @@ TYPED_TEST(WindowBehaviourTest, SetContentKeepsEveryByteAndRaisesOneChangeEachTi
       "",
       Gbk("公司金钱"),
       "\xC4" "0",  // a lead byte without its trail: the window keeps the bytes
+      "\xC4",
   };
   for (Control box : boxes) {
     for (const Text& text : texts) {

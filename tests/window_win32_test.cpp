@@ -13,48 +13,20 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/recording_handlers.h"
 
 namespace zt::win32 {
 namespace {
 
-// ---- Recording handlers ----------------------------------------------------------------------
+// Every event of every control is bound to a recording handler (tests/recording_handlers.h).
+using test::g_onRaised;
+using test::g_raised;
+using test::Raised;
 
-struct Record {
-  std::array<int, kControlCount> clicked{};
-  std::array<int, kControlCount> changed{};
-  int created = 0;
-  // Runs inside the clicked handler of a control, when set.
-  std::function<void(Window&, Control)> onClick;
-};
-Record g_record;
-
-template <Control C>
-void Clicked(Window& window) {
-  ++g_record.clicked[static_cast<int>(C)];
-  if (g_record.onClick) g_record.onClick(window, C);
-}
-template <Control C>
-void Changed(Window&) {
-  ++g_record.changed[static_cast<int>(C)];
-}
-void Created(Window&) { ++g_record.created; }
-
-template <int... I>
-constexpr std::array<Handler, kControlCount> ClickTable(std::integer_sequence<int, I...>) {
-  return {&Clicked<static_cast<Control>(I)>...};
-}
-template <int... I>
-constexpr std::array<Handler, kControlCount> ChangeTable(std::integer_sequence<int, I...>) {
-  return {&Changed<static_cast<Control>(I)>...};
-}
-constexpr auto kClickHandlers = ClickTable(std::make_integer_sequence<int, kControlCount>{});
-constexpr auto kChangeHandlers = ChangeTable(std::make_integer_sequence<int, kControlCount>{});
-
-// Every event of every control is bound, so that an event raised where none should be is seen.
-Handler RecordingLookup(EventSource source, Event event) {
-  if (!source) return event == Event::kCreated ? &Created : nullptr;
-  const int i = static_cast<int>(*source);
-  return event == Event::kClicked ? kClickHandlers[i] : kChangeHandlers[i];
+int Count(Control c, Event event) {
+  int n = 0;
+  for (const Raised& r : g_raised) n += r.source == c && r.event == event;
+  return n;
 }
 
 Text Gbk(const char* utf8) { return platform::Utf8ToGbk(utf8); }
@@ -66,10 +38,10 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     static std::unique_ptr<MainWindow> window;
     if (!window) {
-      g_record = Record{};
-      window = std::make_unique<MainWindow>(GetModuleHandleW(nullptr), &RecordingLookup);
+      g_raised.clear();
+      window = std::make_unique<MainWindow>(GetModuleHandleW(nullptr), &test::RecordingLookup);
       ASSERT_TRUE(window->Create());
-      ASSERT_EQ(g_record.created, 1);
+      ASSERT_EQ(g_raised, (std::vector<Raised>{{kMainWindow, Event::kCreated}}));
       window->Show();
     }
     window_ = window.get();
@@ -90,18 +62,18 @@ class WindowTest : public ::testing::Test {
     }
     SetFocus(Hwnd(kFirstFocus));
     window_->PumpEvents();
-    g_record = Record{};
+    g_raised.clear();
   }
   void TearDown() override {
-    g_record.onClick = nullptr;
+    g_onRaised = nullptr;
     // Leave no message and no request to quit behind for the next test.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message != WM_QUIT) DispatchMessageW(&msg);
     }
   }
-  int Clicks(Control c) const { return g_record.clicked[static_cast<int>(c)]; }
-  int Changes(Control c) const { return g_record.changed[static_cast<int>(c)]; }
+  static int Clicks(Control c) { return Count(c, Event::kClicked); }
+  static int Changes(Control c) { return Count(c, Event::kContentChanged); }
   HWND Hwnd(Control c) const { return window_->ControlWindow(c); }
   std::wstring NativeText(Control c) const {
     wchar_t buffer[512] = {};
@@ -151,32 +123,14 @@ TEST_F(WindowTest, TheIconIsTheLargeAndTheSmallIcon) {
 
 // ---- Contents --------------------------------------------------------------------------------
 
-TEST_F(WindowTest, SetContentKeepsEveryByteAndRaisesOneEvent) {
-  const Control boxes[] = {Control::kShownMoneyBox, Control::kNewMoneyBox, Control::kSaveTextBox, Control::kPatchBox,
-                           Control::kSlotListBox, Control::kSpareBox6};
-  const Text texts[] = {
-      "12345\r\n",        // a line break in a single-line box
-      "a\nb\rc\r\n\r\n",  // bare LF and bare CR stay as they are
-      "",
-      Gbk("公司金钱"),
-      "\xC4" "0",         // a lead byte without its trail: the window keeps the bytes
-      "\xC4",
-  };
-  for (Control box : boxes) {
-    for (const Text& text : texts) {
-      const int before = Changes(box);
-      window_->SetContent(box, text);
-      EXPECT_EQ(window_->GetContent(box), text) << RowOf(box).designName;
-      EXPECT_EQ(Changes(box), before + 1) << RowOf(box).designName;
-      // The same text again is another change event.
-      window_->SetContent(box, text);
-      EXPECT_EQ(Changes(box), before + 2) << RowOf(box).designName;
-      window_->PumpEvents();
-      EXPECT_EQ(Changes(box), before + 2) << RowOf(box).designName << ": a late native notification";
-    }
-  }
+TEST_F(WindowTest, TheNativeControlShowsTheContent) {
+  // What the handlers see is checked for both windows in window_behaviour_test; here, that the
+  // player sees it too.
   window_->SetContent(Control::kShownMoneyBox, Gbk("一千五"));
   EXPECT_EQ(NativeText(Control::kShownMoneyBox), L"一千五");
+  window_->AppendText(Control::kSlotListBox, "ab\r\n");
+  window_->AppendText(Control::kSlotListBox, Gbk("存档\r\n"));
+  EXPECT_EQ(NativeText(Control::kSlotListBox), L"ab\r\n存档\r\n");
 }
 
 TEST_F(WindowTest, LargeOffScreenTextIsKeptWithoutTheNativeControl) {
@@ -189,18 +143,6 @@ TEST_F(WindowTest, LargeOffScreenTextIsKeptWithoutTheNativeControl) {
   EXPECT_EQ(Changes(Control::kSaveTextBox), 2);
 }
 
-TEST_F(WindowTest, AppendTextAddsAtTheEnd) {
-  for (Control box : {Control::kSlotListBox, Control::kShownMoneyBox}) {
-    window_->AppendText(box, "ab\r\n");
-    EXPECT_EQ(window_->GetContent(box), "ab\r\n");
-    window_->AppendText(box, Gbk("存档\r\n"));
-    EXPECT_EQ(window_->GetContent(box), Gbk("ab\r\n存档\r\n"));
-    EXPECT_EQ(Changes(box), 2);
-    window_->PumpEvents();
-    EXPECT_EQ(Changes(box), 2);
-  }
-  EXPECT_EQ(NativeText(Control::kSlotListBox), L"ab\r\n存档\r\n");
-}
 
 TEST_F(WindowTest, TypingIsReadBackFromTheControl) {
   window_->SetContent(Control::kPatchBox, "ab");
@@ -295,7 +237,7 @@ using WindowDeathTest = WindowTest;
 TEST_F(WindowDeathTest, WindowClosedDuringAWaitEndsTheProgramThere) {
   EXPECT_EXIT(
       {
-        g_record.onClick = [](Window& w, Control) {
+        g_onRaised = [](Window& w, const Raised&) {
           w.DelayWithEvents(5000);
           std::_Exit(3);  // the handler must not get here
         };
@@ -310,7 +252,7 @@ TEST_F(WindowDeathTest, WindowClosedDuringAWaitEndsTheProgramThere) {
 TEST_F(WindowDeathTest, EndProgramEndsWithCodeZero) {
   EXPECT_EXIT(
       {
-        g_record.onClick = [](Window& w, Control) {
+        g_onRaised = [](Window& w, const Raised&) {
           w.EndProgram();
         };
         SendMessageW(Hwnd(Control::kFindSlotsButton), BM_CLICK, 0, 0);
