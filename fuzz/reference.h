@@ -51,12 +51,12 @@ inline std::vector<bool> BoundariesFrom(std::string_view text, std::size_t from)
 }
 
 inline Int Find(std::string_view text, std::string_view search, std::optional<Int> start,
-                bool caseInsensitive) {
+                bool folded) {
   const std::size_t b = StartIndex(start);
   if (search.empty() || b >= text.size()) return -1;
   for (std::size_t i = b; i < text.size();) {
     if (text.size() - i < search.size()) return -1;
-    if (MatchesAt(text, i, search, caseInsensitive)) return static_cast<Int>(i) + 1;
+    if (MatchesAt(text, i, search, folded)) return static_cast<Int>(i) + 1;
     if (IsLead(text[i]) && i + 1 >= text.size()) return -1;
     i = NextCharacter(text, i);
   }
@@ -80,7 +80,7 @@ inline Text ToLower(std::string_view text) {
 
 inline Text Replace(std::string_view text, std::string_view search,
                     std::optional<std::string_view> replacement, std::optional<Int> start,
-                    std::optional<Int> count, bool caseSensitive) {
+                    std::optional<Int> count, bool folded) {
   const std::string_view with = replacement ? *replacement : std::string_view{};
   const std::size_t b = StartIndex(start);
   const bool unlimited = !count || *count < 0;
@@ -91,7 +91,7 @@ inline Text Replace(std::string_view text, std::string_view search,
   Int done = 0;
   std::size_t i = b;
   while (text.size() - i >= search.size() && i < text.size()) {
-    if (MatchesAt(text, i, search, !caseSensitive)) {
+    if (MatchesAt(text, i, search, folded)) {
       out += with;
       i += search.size();
       ++done;
@@ -171,11 +171,11 @@ inline Text BytesToText(std::string_view bytes) {
 // The text between the first left marker (from `start`) and the first right marker at or after
 // its end; "" when either is missing.
 inline Text Between(std::string_view text, std::string_view left, std::string_view right,
-                    std::optional<Int> start, bool caseInsensitive) {
-  Int c = Find(text, left, start, caseInsensitive);
+                    std::optional<Int> start, bool folded) {
+  Int c = Find(text, left, start, folded);
   if (c < 0) return {};
   c += static_cast<Int>(left.size());
-  const Int d = Find(text, right, c, caseInsensitive);
+  const Int d = Find(text, right, c, folded);
   if (d < 0) return {};
   return Mid(text, c, d - c);
 }

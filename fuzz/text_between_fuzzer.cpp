@@ -19,9 +19,10 @@ const Text kQuoteWord = "#\xD2\xFD\xBA\xC5";  // "#引号" in code page 936
 
 void CheckField(const Text& text, const Text& left, const Text& right, std::optional<Int> start,
                 bool folded) {
-  const Text got = zt::TextBetween(text, left, right, start.value_or(0), folded);
-  const Text l = ref::Replace(left, kQuoteWord, "\"", std::nullopt, std::nullopt, true);
-  const Text r = ref::Replace(right, kQuoteWord, "\"", std::nullopt, std::nullopt, true);
+  const Text got = zt::TextBetween(text, left, right, start.value_or(0),
+                                   folded ? zt::LetterCase::kFoldAtoZ : zt::LetterCase::kExact);
+  const Text l = ref::Replace(left, kQuoteWord, "\"", std::nullopt, std::nullopt, false);
+  const Text r = ref::Replace(right, kQuoteWord, "\"", std::nullopt, std::nullopt, false);
   ZT_CHECK(got == ref::Between(text, l, r, start, folded));
   if (got.empty()) return;
   // A non-empty field stands right behind the first left marker and right before a right marker.

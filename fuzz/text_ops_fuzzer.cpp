@@ -44,8 +44,12 @@ Text DrawSearch(FuzzedDataProvider& in, const Text& text) {
   return zt::BytesToText(in.ConsumeRandomLengthString(8));
 }
 
+zt::LetterCase Case(bool folded) {
+  return folded ? zt::LetterCase::kFoldAtoZ : zt::LetterCase::kExact;
+}
+
 void CheckFind(const Text& text, const Text& search, std::optional<Int> start, bool folded) {
-  const Int got = zt::TextFind(text, search, start, folded);
+  const Int got = zt::TextFind(text, search, start, Case(folded));
   ZT_CHECK(got == ref::Find(text, search, start, folded));
   if (got == -1 || search.empty()) return;
   // A match stands there, on a character boundary of a walk from the start byte, and no earlier
@@ -62,11 +66,11 @@ void CheckFind(const Text& text, const Text& search, std::optional<Int> start, b
 }
 
 void CheckReplace(const Text& text, const Text& search, std::optional<Text> with,
-                  std::optional<Int> start, std::optional<Int> count, zt::LetterCase letterCase) {
+                  std::optional<Int> start, std::optional<Int> count, bool folded) {
   std::optional<std::string_view> withView;
   if (with) withView = *with;
-  const Text got = zt::TextReplace(text, search, withView, start, count, letterCase);
-  ZT_CHECK(got == ref::Replace(text, search, withView, start, count, letterCase == zt::LetterCase::kExact));
+  const Text got = zt::TextReplace(text, search, withView, start, count, Case(folded));
+  ZT_CHECK(got == ref::Replace(text, search, withView, start, count, folded));
   // Replacing a text by itself changes nothing.
   ZT_CHECK(zt::TextReplace(text, search, search, start, count, zt::LetterCase::kExact) == text);
   // The bytes before the start byte are never touched.
