@@ -24,7 +24,7 @@ void FailNth(Step step, int n, IoError error) {
 
 void Reset() { State() = Armed{}; }
 
-bool Fired() { return State().fired; }
+int Fired() { return State().fired ? 1 : 0; }
 
 bool ShouldFail(Step step, IoError* error) {
   Armed& s = State();

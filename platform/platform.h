@@ -10,6 +10,7 @@
 // Window, message queue, process list and tick count live in the shell's own headers.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,9 +44,13 @@ Text Utf8ToGbk(std::string_view utf8);
 std::string GbkToUtf8(std::string_view gbk);
 
 // ---- Files -------------------------------------------------------------------------------------
+// On POSIX a call that a signal interrupted before it moved anything (EINTR) is made again by
+// opening, reading, writing and flushing; it is not a failure. close(2) is not made again: the
+// descriptor is gone even then.
 
-// Why a file step failed. Tests inject these through the fault seam below.
-enum class IoError { kNone, kNotFound, kAccessDenied, kSharingViolation, kDiskFull, kIo };
+// Why a file step failed, from the system's own error (errno, GetLastError()). Tests reach every
+// kind through the fault seam below.
+enum class IoError { kNone, kNotFound, kExists, kAccessDenied, kSharingViolation, kDiskFull, kIo };
 
 // An open file; closes itself. Not copyable, movable.
 class File {
@@ -75,10 +80,11 @@ class File {
 };
 
 // Opens an existing file for reading; other readers may open it, writers may not. Fails for a
-// folder.
+// folder (kAccessDenied).
 File OpenForReading(const Text& path, IoError* error);
 
-// Creates a new file for writing that nobody else may open meanwhile; fails if it exists.
+// Creates a new file for writing that nobody else may open meanwhile; fails with kExists if the
+// name is taken.
 File CreateNewForWriting(const Text& path, IoError* error);
 
 // The file's length in bytes, or -1.
@@ -95,30 +101,115 @@ bool Flush(const File& file, IoError* error);
 
 // Puts `from` in the place of `to` in one step, replacing `to` if it exists
 // (MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, or rename(2) and an fsync
-// of the folder). A read-only `to` is refused with kAccessDenied. Sharing and access errors are
-// retried a few times over a short while (scanners and indexers hold files briefly).
+// of the folder). A read-only `to` is refused with kAccessDenied, and so is a `to` whose state
+// the system cannot tell. While another program holds a file the move is tried again as
+// kHeldFileRetry says. On POSIX the new file takes the old one's permission bits.
 bool MoveOver(const Text& from, const Text& to, IoError* error);
 
-// Deletes a file; false when it could not.
+// Deletes a file, waiting as kHeldFileRetry says while another program holds it; false when it
+// could not.
 bool RemoveFile(const Text& path);
 
 // True when a file or folder exists at the path.
 bool PathExists(const Text& path);
 
+// ---- Held files ----------------------------------------------------------------------------
+
+// How long a step waits for a file that another program holds for a moment. Virus scanners,
+// indexers and backup tools open a file just after it is written or replaced; meanwhile Windows
+// refuses to move or delete it (ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED,
+// ERROR_LOCK_VIOLATION) and POSIX may answer EBUSY or ETXTBSY. Half a second covers what such
+// programs take in practice without making a player wait long for a save that stays held.
+struct RetryPolicy {
+  int tries;                        // attempts in all, the first one included
+  std::chrono::milliseconds pause;  // the wait between two attempts
+};
+
+// MoveOver and RemoveFile on both platforms.
+inline constexpr RetryPolicy kHeldFileRetry{10, std::chrono::milliseconds(50)};
+
 // ---- Fault seam --------------------------------------------------------------------------------
-// A test makes the Nth call of one kind of file step fail with a chosen error, counting from the
-// moment it arms the fault. Every file step above asks ShouldFail first.
+// Every system call the file and folder steps above make goes through a table of function
+// pointers, one per call, as SQLite's aSyscall[] does. Each entry holds the real function until a
+// test arms a fault for its kind; then it holds a stand-in that counts the calls of that kind and,
+// on the chosen one, fails with the chosen native error (an errno value on POSIX, a Win32 error
+// code on Windows, set as errno or with SetLastError) and the call's own failure value (-1,
+// nullptr, FALSE, INVALID_HANDLE_VALUE, INVALID_FILE_ATTRIBUTES). So a fault runs through
+// everything the file step does with a real failure: the error mapping, the retries of a held
+// file, the restart of a call a signal interrupted. Unarmed, a system call costs one call through
+// a pointer more than a direct one; there are no locks (tests arm faults from one thread).
+//
+//   kind          POSIX                   Windows
+//   kOpen         open                    CreateFileW
+//   kRead         read                    ReadFile
+//   kWrite        write                   WriteFile
+//   kFlush        fsync                   FlushFileBuffers
+//   kRename       rename                  MoveFileExW
+//   kStat         stat, fstat             GetFileAttributesW, GetFileSizeEx
+//   kChmod        chmod                   (none: Windows keeps a replaced file's attributes)
+//   kRemove       unlink                  DeleteFileW
+//   kListFolder   opendir, readdir        FindFirstFileW, FindNextFileW
+//   kClose        close                   CloseHandle
+//
+// The tables are platform/posix/syscalls.h and platform/win32/syscalls.h. A new system call joins
+// the seam with a kind here (or an existing one that fits), a row in its platform's table (the
+// real function and a stand-in that asks faults::NextCall), and that row in the platform's
+// UseStandIns. A file or folder step calls the system only through its table (closedir and
+// FindClose aside: nothing depends on how they end).
+//
+// A test, for example: the second write(2) from now fails with ENOSPC, and every read(2) from the
+// third one on with EIO:
+//
+//   faults::Arm({faults::Call::kWrite, 2, ENOSPC});
+//   faults::Arm({faults::Call::kRead, 3, EIO, faults::Times::kFromThenOn});
+//   ...
+//   faults::Reset();
+//
+// and a fault loop arms the Nth call for N = 1, 2, ... until Fired() says none fired.
 namespace faults {
 
-enum class Step { kOpen, kRead, kWrite, kFlush, kReplace };
+enum class Call { kOpen, kRead, kWrite, kFlush, kRename, kStat, kChmod, kRemove, kListFolder, kClose };
+inline constexpr int kCallKinds = static_cast<int>(Call::kClose) + 1;
 
-// Arms: the nth call (1 = the next one) of `step` fails with `error`. One fault at a time.
-void FailNth(Step step, int n, IoError error);
-// Disarms and clears the counters.
+enum class Times {
+  kOnce,        // only the nth call
+  kFromThenOn,  // the nth call and every later one, until Reset (not EINTR: the call is
+                // restarted, so it would never end)
+};
+
+// Instead of an error: the read or write moves only part of the bytes asked for (at least one),
+// as a pipe, a network file system or a signal after some bytes may do.
+// (No errno value or Win32 error code is negative.)
+inline constexpr int kShortTransfer = -1;
+
+struct Fault {
+  Call call;
+  int nth;     // 1 = the next call of this kind from the moment the fault is armed
+  int error;   // errno (POSIX) or Win32 error code (Windows), not 0; or kShortTransfer
+  Times times = Times::kOnce;
+};
+
+// Arms a fault. Several may be armed at once, on the same kind or on others; on a call that two
+// match, the one armed first decides. A close fails after closing, as close(2) and CloseHandle
+// do: the handle is gone either way.
+void Arm(const Fault& fault);
+// Disarms every fault, puts the real functions back and clears the counts.
 void Reset();
-// True once the armed fault has fired.
-bool Fired();
-// Called by the file steps: true when this call must fail; sets *error.
+// How many calls of the kind an armed fault failed or shortened since Reset (the total without
+// an argument).
+int Fired(Call call);
+int Fired();
+// How many calls of the kind were made since a fault was first armed for it (after Reset).
+int Calls(Call call);
+
+// For the stand-ins in the platform's table: counts a call of `call` and says whether it must
+// fail (true, *error set to the native error or kShortTransfer).
+bool NextCall(Call call, int* error);
+
+// The file steps' hook before they call the system through the table: the nth call of a step
+// fails before it reaches the system. Goes once the steps use the table.
+enum class Step { kOpen, kRead, kWrite, kFlush, kReplace };
+void FailNth(Step step, int n, IoError error);
 bool ShouldFail(Step step, IoError* error);
 
 }  // namespace faults
@@ -135,7 +226,8 @@ struct FolderEntry {
 };
 
 // The entries that FindFirstFileW/FindNextFileW give for `pattern` (a folder and "*.*"), in the
-// system's order; "." and ".." included, as the system gives them. Empty when the search fails.
+// system's order; "." and ".." included, as the system gives them. Empty when the search fails,
+// at the start or midway.
 std::vector<FolderEntry> FindEntries(const Text& pattern);
 
 // POSIX build only: the folder that stands for "C:\" in paths. Tests point it at a temporary
