@@ -1,39 +1,92 @@
+// The fault seam's bookkeeping, shared by both platforms: which faults are armed and how many
+// calls of each kind the stand-ins have seen. Plain statics without locks: only tests arm faults,
+// from one thread, and unarmed the stand-ins are not in the table at all.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/platform.h"
+#include "platform/syscalls.h"
 
 namespace zt::platform::faults {
 namespace {
 
 struct Armed {
-  bool active = false;
-  Step step = Step::kOpen;
-  int remaining = 0;  // calls of `step` still to pass before the one that fails
-  IoError error = IoError::kNone;
-  bool fired = false;
+  Fault fault;
+  int before;  // calls of the kind made before the fault was armed
 };
 
-Armed& State() {
-  static Armed state;
+struct State {
+  std::array<Armed, 16> armed;
+  std::size_t armedCount = 0;
+  std::array<int, kCallKinds> calls{};
+  std::array<int, kCallKinds> fired{};
+  std::array<bool, kCallKinds> standing{};  // the stand-ins are in the table
+};
+
+State& Current() {
+  static State state;
   return state;
+}
+
+std::size_t Index(Call call) { return static_cast<std::size_t>(call); }
+
+[[noreturn]] void Refuse(const char* why) {
+  std::fprintf(stderr, "faults::Arm: %s\n", why);
+  std::abort();
 }
 
 }  // namespace
 
-void FailNth(Step step, int n, IoError error) {
-  State() = Armed{true, step, n - 1, error, false};
+void Arm(const Fault& fault) {
+  State& s = Current();
+  if (fault.nth < 1) Refuse("nth counts from 1");
+  if (fault.error == 0) Refuse("error 0 is no failure");
+  if (fault.error == kShortTransfer && fault.call != Call::kRead && fault.call != Call::kWrite) {
+    Refuse("only reads and writes can be short");
+  }
+  if (s.armedCount == s.armed.size()) Refuse("too many faults armed at once");
+  const std::size_t k = Index(fault.call);
+  s.armed[s.armedCount++] = Armed{fault, s.calls[k]};
+  if (!s.standing[k]) {
+    s.standing[k] = true;
+    UseStandIns(fault.call, true);
+  }
 }
 
-void Reset() { State() = Armed{}; }
+void Reset() {
+  State& s = Current();
+  for (int k = 0; k < kCallKinds; ++k) {
+    if (s.standing[static_cast<std::size_t>(k)]) UseStandIns(static_cast<Call>(k), false);
+  }
+  s = State{};
+}
 
-int Fired() { return State().fired ? 1 : 0; }
+int Fired(Call call) { return Current().fired[Index(call)]; }
 
-bool ShouldFail(Step step, IoError* error) {
-  Armed& s = State();
-  if (!s.active || s.step != step) return false;
-  if (s.remaining-- > 0) return false;
-  s.active = false;
-  s.fired = true;
-  if (error) *error = s.error;
-  return true;
+int Fired() {
+  int total = 0;
+  for (int n : Current().fired) total += n;
+  return total;
+}
+
+int Calls(Call call) { return Current().calls[Index(call)]; }
+
+bool NextCall(Call call, int* error) {
+  State& s = Current();
+  const std::size_t k = Index(call);
+  const int made = ++s.calls[k];
+  for (std::size_t i = 0; i < s.armedCount; ++i) {
+    const Armed& a = s.armed[i];
+    if (a.fault.call != call) continue;
+    const int nth = made - a.before;
+    if (nth == a.fault.nth || (nth > a.fault.nth && a.fault.times == Times::kFromThenOn)) {
+      ++s.fired[k];
+      *error = a.fault.error;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace zt::platform::faults

@@ -206,12 +206,6 @@ int Calls(Call call);
 // fail (true, *error set to the native error or kShortTransfer).
 bool NextCall(Call call, int* error);
 
-// The file steps' hook before they call the system through the table: the nth call of a step
-// fails before it reaches the system. Goes once the steps use the table.
-enum class Step { kOpen, kRead, kWrite, kFlush, kReplace };
-void FailNth(Step step, int n, IoError error);
-bool ShouldFail(Step step, IoError* error);
-
 }  // namespace faults
 
 // ---- The user and the file system --------------------------------------------------------------

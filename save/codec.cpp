@@ -21,7 +21,7 @@ pf::File CreateTemporaryBeside(const Text& path, Text* temporary) {
     pf::File file = pf::CreateNewForWriting(*temporary, &error);
     if (file.IsOpen()) return file;
     // Only a name that is taken is worth another try; a missing folder or a full disk is not.
-    if (!pf::PathExists(*temporary)) break;
+    if (error != pf::IoError::kExists) break;
   }
   temporary->clear();
   return pf::File();

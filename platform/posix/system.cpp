@@ -1,10 +1,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/platform.h"
 #include "platform/posix/paths.h"
+#include "platform/posix/syscalls.h"
 
 namespace zt::platform {
 namespace {
@@ -47,12 +49,18 @@ std::vector<FolderEntry> FindEntries(const Text& pattern) {
   if (sep == Text::npos || pattern.substr(sep + 1) != "*.*") return entries;
   const std::string folder = NativePath(pattern.substr(0, sep + 1));
   if (folder.empty()) return entries;
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = sys.opendir(folder.c_str());
   if (dir == nullptr) return entries;
-  while (const dirent* e = ::readdir(dir)) {
+  for (;;) {
+    errno = 0;  // readdir(3) gives nullptr both at the end and on an error, which sets errno
+    const dirent* e = sys.readdir(dir);
+    if (e == nullptr) {
+      if (errno != 0) entries.clear();  // a listing cut short is no listing
+      break;
+    }
     struct stat st;
     const std::string full = folder + "/" + e->d_name;
-    const bool isFolder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const bool isFolder = sys.stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     entries.push_back({Utf8ToGbk(e->d_name), isFolder});
   }
   ::closedir(dir);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/syscalls.h"
 #include "platform/win32/wide.h"
 
 namespace zt::platform {
@@ -21,11 +22,12 @@ std::optional<Text> UserName(int maxChars) {
 std::vector<FolderEntry> FindEntries(const Text& pattern) {
   std::vector<FolderEntry> entries;
   WIN32_FIND_DATAW data;
-  HANDLE find = ::FindFirstFileW(Wide(pattern).c_str(), &data);
+  HANDLE find = sys.FindFirstFileW(Wide(pattern).c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return entries;
   do {
     entries.push_back({Narrow(data.cFileName), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-  } while (::FindNextFileW(find, &data));
+  } while (sys.FindNextFileW(find, &data));
+  if (::GetLastError() != ERROR_NO_MORE_FILES) entries.clear();  // a listing cut short is no listing
   ::FindClose(find);
   return entries;
 }
