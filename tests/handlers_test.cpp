@@ -15,6 +15,7 @@
 #include "save/codec.h"
 #include "save/locations.h"
 #include "shell/headless/headless_window.h"
+#include "tests/native_errors.h"
 #include "tests/save_tree_fixture.h"
 
 namespace zt {
@@ -578,22 +579,23 @@ TEST_F(HandlersTest, AFailedWriteSaysSoAndKeepsTheFile) {
 }
 
 TEST_F(HandlersTest, EveryFailingFileStepLeavesTheSaveWholeAndIsReported) {
-  using platform::faults::Step;
+  using platform::faults::Call;
   const Bytes before = "\xEF\xBB\xBF" + SaveText("1500", "12");
   const Bytes after = "\xEF\xBB\xBF" + SaveText("2000", "30");
-  for (Step step : {Step::kOpen, Step::kRead, Step::kWrite, Step::kFlush, Step::kReplace}) {
+  for (Call call : {Call::kOpen, Call::kStat, Call::kRead, Call::kWrite, Call::kFlush, Call::kClose,
+                    Call::kRename}) {
     for (int n = 1;; ++n) {
       tree().WriteSlotFile("slot", before);
       HeadlessWindow w;
       Load(w, "slot");
       w.Type(Control::kNewMoneyBox, "2000");
       w.Type(Control::kNewPointsBox, "30");
-      platform::faults::FailNth(step, n, platform::IoError::kIo);
+      platform::faults::Arm({call, n, test::kIoFailure});
       w.Click(Control::kWriteButton);
-      const bool fired = platform::faults::Fired();
+      const bool fired = platform::faults::Fired() > 0;
       platform::faults::Reset();
       const Bytes now = tree().ReadSlotFile("slot");
-      const std::string where = "step " + std::to_string(static_cast<int>(step)) + ", n " + std::to_string(n);
+      const std::string where = "call " + std::to_string(static_cast<int>(call)) + ", n " + std::to_string(n);
       if (now == before) {
         EXPECT_EQ(w.Messages(), (std::vector<Text>{WriteFailed()})) << where;
       } else {
@@ -609,7 +611,7 @@ TEST_F(HandlersTest, EveryFailingFileStepLeavesTheSaveWholeAndIsReported) {
 }
 
 TEST_F(HandlersTest, NothingLoadedWritesNothing) {
-  using platform::faults::Step;
+  using platform::faults::Call;
   const Bytes file = SaveText("1500", "12");
   enum class Way { kNoFile, kEmptyFile, kUnreadableAtLoading };
   for (Way way : {Way::kNoFile, Way::kEmptyFile, Way::kUnreadableAtLoading}) {
@@ -618,7 +620,7 @@ TEST_F(HandlersTest, NothingLoadedWritesNothing) {
     if (way == Way::kUnreadableAtLoading) tree().WriteSlotFile("slot", file);
     HeadlessWindow w;
     w.Click(Control::kFindSlotsButton);
-    if (way == Way::kUnreadableAtLoading) platform::faults::FailNth(Step::kOpen, 1, platform::IoError::kSharingViolation);
+    if (way == Way::kUnreadableAtLoading) platform::faults::Arm({Call::kOpen, 1, test::kHeldFile});
     w.Click(Control::kSlotBox1);
     platform::faults::Reset();
     ASSERT_TRUE(w.IsChecked(Control::kSlotBox1));

@@ -4,6 +4,7 @@
 // says, with the one message that tells the player which.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -16,6 +17,10 @@
 #include "app/handlers.h"
 #include "shell/headless/headless_window.h"
 #include "tests/save_tree_fixture.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace zt {
 namespace {
@@ -293,15 +298,60 @@ TEST_F(HostileSaves, EveryHighByteAtTheEndIsRefusedAndKept) {
   EXPECT_TRUE(SameBytes(r.after, cut));
 }
 
-// ---- Faults at every file step of a press -----------------------------------------------------
-// The save is loaded, then each file step of the press (open, read, write, flush, replace) fails
-// at its first, second, ... call with each kind of error, until a press runs with no fault left
-// to fire. Whatever failed, the save afterwards is byte for byte either as it was or as the press
-// meant it, and the player is told "changed" exactly when it changed.
+// ---- Faults at the system calls of a press ---------------------------------------------------
+// The save is loaded, then one kind of system call of the press fails at its first, second, ...
+// call, until a press runs with no fault left to fire. The errors are the system's own, one for
+// each path they take through the file steps: a failure, a full disk, a file another program
+// holds for a moment (waited for) or for good, a signal (the call is made again), a short read or
+// write (the rest follows). Whatever failed, the save afterwards is byte for byte either as it was
+// or as the press meant it, the player is told "changed" exactly when the new file is in place,
+// and no temporary file is left. A fault the file steps absorb changes nothing a player sees.
 
-TEST_F(HostileSaves, AFaultAtAnyFileStepOfAPressLosesNothing) {
-  using platform::IoError;
-  using Step = platform::faults::Step;
+using platform::faults::Call;
+using platform::faults::kShortTransfer;
+using platform::faults::Times;
+
+struct PressFault {
+  const char* what;
+  platform::faults::Fault fault;  // its nth is the loop's N
+  bool absorbed;                  // the press must end as it does without faults
+};
+
+#ifdef _WIN32
+const PressFault kPressFaults[] = {
+    {"CreateFileW denied", {Call::kOpen, 1, ERROR_ACCESS_DENIED}, false},
+    {"GetFileSizeEx/GetFileAttributesW fail", {Call::kStat, 1, ERROR_IO_DEVICE}, false},
+    {"ReadFile fails", {Call::kRead, 1, ERROR_IO_DEVICE}, false},
+    {"ReadFile short", {Call::kRead, 1, kShortTransfer}, true},
+    {"WriteFile: disk full", {Call::kWrite, 1, ERROR_DISK_FULL}, false},
+    {"WriteFile short", {Call::kWrite, 1, kShortTransfer}, true},
+    {"FlushFileBuffers fails", {Call::kFlush, 1, ERROR_IO_DEVICE}, false},
+    {"CloseHandle fails", {Call::kClose, 1, ERROR_IO_DEVICE}, false},
+    {"MoveFileExW: held a moment", {Call::kRename, 1, ERROR_SHARING_VIOLATION}, true},
+    {"MoveFileExW: held for good", {Call::kRename, 1, ERROR_SHARING_VIOLATION, Times::kFromThenOn}, false},
+    {"MoveFileExW fails", {Call::kRename, 1, ERROR_IO_DEVICE}, false},
+};
+#else
+const PressFault kPressFaults[] = {
+    {"open denied", {Call::kOpen, 1, EACCES}, false},
+    {"open interrupted", {Call::kOpen, 1, EINTR}, true},
+    {"stat/fstat fail", {Call::kStat, 1, EIO}, false},
+    {"read fails", {Call::kRead, 1, EIO}, false},
+    {"read interrupted", {Call::kRead, 1, EINTR}, true},
+    {"read short", {Call::kRead, 1, kShortTransfer}, true},
+    {"write: disk full", {Call::kWrite, 1, ENOSPC}, false},
+    {"write interrupted", {Call::kWrite, 1, EINTR}, true},
+    {"write short", {Call::kWrite, 1, kShortTransfer}, true},
+    {"fsync fails", {Call::kFlush, 1, EIO}, false},
+    {"close fails", {Call::kClose, 1, EIO}, false},
+    {"chmod refused", {Call::kChmod, 1, EPERM}, true},
+    {"rename: busy a moment", {Call::kRename, 1, EBUSY}, true},
+    {"rename: busy for good", {Call::kRename, 1, EBUSY, Times::kFromThenOn}, false},
+    {"rename fails", {Call::kRename, 1, EIO}, false},
+};
+#endif
+
+TEST_F(HostileSaves, AFaultAtAnySystemCallOfAPressLosesNothing) {
   struct Save {
     const char* name;
     Bytes before;
@@ -315,44 +365,47 @@ TEST_F(HostileSaves, AFaultAtAnyFileStepOfAPressLosesNothing) {
       {"256 KB, fields at the end", FieldsAtTheEnd(kMiB / 4, "1500", "12"),
        FieldsAtTheEnd(kMiB / 4, "2000", "35")},
   };
-  const Step steps[] = {Step::kOpen, Step::kRead, Step::kWrite, Step::kFlush, Step::kReplace};
-  const IoError errors[] = {IoError::kNotFound, IoError::kAccessDenied, IoError::kSharingViolation,
-                            IoError::kDiskFull, IoError::kIo};
+  // One press, with `fault` armed after loading if given.
+  auto press = [&](const Save& save, const platform::faults::Fault* fault) {
+    tree().WriteSlotFile(kSlot, save.before);
+    HeadlessWindow w;
+    w.Click(Control::kFindSlotsButton);
+    w.Click(Control::kSlotBox1);
+    w.Type(Control::kNewMoneyBox, "2000");
+    w.Type(Control::kNewPointsBox, "35");
+    if (fault) platform::faults::Arm(*fault);
+    w.Click(Control::kWriteButton);
+    return w.Messages();
+  };
   int injected = 0;
   for (const Save& save : saves) {
-    for (Step step : steps) {
-      for (IoError error : errors) {
-        for (int n = 1; n < 100; ++n) {
-          SCOPED_TRACE(::testing::Message() << save.name << ", step " << static_cast<int>(step)
-                                            << " call " << n << " error "
-                                            << static_cast<int>(error));
-          tree().WriteSlotFile(kSlot, save.before);
-          HeadlessWindow w;
-          w.Click(Control::kFindSlotsButton);
-          w.Click(Control::kSlotBox1);
-          w.Type(Control::kNewMoneyBox, "2000");
-          w.Type(Control::kNewPointsBox, "35");
-          platform::faults::FailNth(step, n, error);
-          w.Click(Control::kWriteButton);
-          const bool fired = platform::faults::Fired();
-          platform::faults::Reset();
-          const Bytes after = tree().ReadSlotFile(kSlot);
-          ASSERT_EQ(w.Messages().size(), 1u);
-          const bool saidChanged = w.Messages()[0] == MessageOf(Outcome::kChanged);
-          EXPECT_TRUE(after == save.before || after == save.intended)
-              << SameBytes(after, save.intended).message();
-          // The confirmation appears exactly when the new file is in place; any other message
-          // leaves the old one.
-          if (saidChanged) {
-            EXPECT_TRUE(SameBytes(after, save.intended));
-          } else {
-            EXPECT_TRUE(SameBytes(after, save.before));
-          }
-          EXPECT_EQ(test::Listing(tree().SlotFile(kSlot).parent_path()),
-                    std::vector<std::string>{"ini.txt"});
-          if (!fired) break;
-          ++injected;
+    const std::vector<Text> unfaulted = press(save, nullptr);
+    ASSERT_TRUE(SameBytes(tree().ReadSlotFile(kSlot), save.intended)) << save.name;
+    for (const PressFault& row : kPressFaults) {
+      for (int n = 1; n < 100; ++n) {
+        SCOPED_TRACE(::testing::Message() << save.name << ", " << row.what << " at call " << n);
+        platform::faults::Fault fault = row.fault;
+        fault.nth = n;
+        const std::vector<Text> messages = press(save, &fault);
+        const bool fired = platform::faults::Fired() > 0;
+        platform::faults::Reset();
+        const Bytes after = tree().ReadSlotFile(kSlot);
+        ASSERT_EQ(messages.size(), 1u);
+        // The confirmation appears exactly when the new file is in place; any other message
+        // leaves the old one. (For a save the press leaves as it is, both are the same.)
+        if (messages[0] == MessageOf(Outcome::kChanged)) {
+          EXPECT_TRUE(SameBytes(after, save.intended));
+        } else {
+          EXPECT_TRUE(SameBytes(after, save.before));
         }
+        if (row.absorbed) {
+          EXPECT_EQ(messages, unfaulted);
+          EXPECT_TRUE(SameBytes(after, save.intended));
+        }
+        EXPECT_EQ(test::Listing(tree().SlotFile(kSlot).parent_path()),
+                  std::vector<std::string>{"ini.txt"});
+        if (!fired) break;
+        ++injected;
       }
     }
   }
