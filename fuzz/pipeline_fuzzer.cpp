@@ -88,7 +88,7 @@ bool IsTidyNumber(const Text& text) {
 Text Replaced(const Text& text, std::string_view key, const Text& shown, const Text& typed) {
   if (shown.empty() || typed.empty()) return text;  // the handler leaves such a field alone
   return ref::Replace(text, Text(key) + shown, Text(key) + typed + "\r\n", std::nullopt,
-                      std::nullopt, true);
+                      std::nullopt, /*folded=*/false);
 }
 
 }  // namespace
