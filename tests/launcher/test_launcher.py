@@ -1,0 +1,442 @@
+#!/usr/bin/env python3
+"""Tests of scripts/zentravo-linux against fake Steam trees.
+
+Each fixture under fixtures/ is a player's home folder: Steam roots, libraries, compatdata
+prefixes with save folders, a fake Proton. A test copies one into a temporary folder (writing the
+copy's own path where the files say @HOME@, as Steam writes absolute paths) and runs the launcher
+with HOME pointing there, so no real Steam folder or save is ever looked at.
+
+    python3 tests/launcher/test_launcher.py [-v]
+"""
+
+import contextlib
+import importlib.machinery
+import importlib.util
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import textwrap
+import time
+import unittest
+from unittest import mock
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "fixtures")
+LAUNCHER = os.path.join(HERE, "..", "..", "scripts", "zentravo-linux")
+SAVE = "AppData/LocalLow/Quorvel/Vexalia/Archives"
+
+
+def load_launcher():
+    loader = importlib.machinery.SourceFileLoader("zentravo_linux", LAUNCHER)
+    spec = importlib.util.spec_from_loader(loader.name, loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+launcher = load_launcher()
+
+# Records how it was called, as the fake Proton does.
+FAKE_WINE = """#!/bin/sh
+{
+  for arg in "$@"; do printf 'arg=%s\\n' "$arg"; done
+  printf 'WINEPREFIX=%s\\nUSER=%s\\nLOGNAME=%s\\nWINEDEBUG=%s\\n' \
+    "${WINEPREFIX-<unset>}" "${USER-<unset>}" "${LOGNAME-<unset>}" "${WINEDEBUG-<unset>}"
+} >"$ZT_FAKE_WINE_LOG"
+exit 5
+"""
+
+
+class Home:
+    """A copy of one fixture as a home folder, with a bin folder holding a fake wine."""
+
+    def __init__(self, test, fixture=None):
+        self.tmp = tempfile.mkdtemp(prefix="zt-launcher-")
+        test.addCleanup(shutil.rmtree, self.tmp)
+        self.path = os.path.join(self.tmp, "home")
+        if fixture:
+            shutil.copytree(os.path.join(FIXTURES, fixture), self.path, symlinks=True)
+            for folder, _, files in os.walk(self.path):
+                for name in files:
+                    if name in ("libraryfolders.vdf", "config_info"):
+                        self._fill_in(os.path.join(folder, name))
+        else:
+            os.makedirs(self.path)
+        self.bin = os.path.join(self.tmp, "bin")
+        os.makedirs(self.bin)
+        self.wine = os.path.join(self.bin, "wine")
+        with open(self.wine, "w") as f:
+            f.write(FAKE_WINE)
+        os.chmod(self.wine, 0o755)
+        self.exe = os.path.join(self.tmp, "Zentravo.exe")
+        with open(self.exe, "wb") as f:
+            f.write(b"MZ")
+        self.wine_log = os.path.join(self.tmp, "wine.log")
+        self.proton_log = os.path.join(self.tmp, "proton.log")
+
+    def _fill_in(self, path):
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace("@HOME@", self.path))
+
+    def at(self, *parts):
+        return os.path.join(self.path, *parts)
+
+    def env(self, **extra):
+        env = {"HOME": self.path, "PATH": self.bin + ":/usr/bin:/bin", "USER": "tester",
+               "LANG": "C.UTF-8", "ZT_FAKE_WINE_LOG": self.wine_log,
+               "ZT_FAKE_PROTON_LOG": self.proton_log}
+        env.update(extra)
+        return {k: v for k, v in env.items() if v is not None}
+
+    def touch_saves(self, archives, seconds_ago):
+        """Sets the modification time of a save folder and everything in it."""
+        stamp = time.time() - seconds_ago
+        for folder, dirs, files in os.walk(archives):
+            for name in dirs + files:
+                os.utime(os.path.join(folder, name), (stamp, stamp))
+        os.utime(archives, (stamp, stamp))
+
+    def log(self, path):
+        with open(path, encoding="utf-8") as f:
+            return f.read().splitlines()
+
+
+def run_cli(home, args, **env):
+    """The launcher as a player runs it: its own process."""
+    return subprocess.run([sys.executable, LAUNCHER] + args, env=home.env(**env),
+                          capture_output=True, text=True, timeout=60)
+
+
+def run_in_process(home, args, game_pids=(), **env):
+    """The launcher in this process, with the process list of the machine replaced, so that a
+    game (or another test's stand-in for it) running elsewhere on this machine does not matter."""
+    out, err = io.StringIO(), io.StringIO()
+    with mock.patch.dict(os.environ, home.env(**env), clear=True), \
+            mock.patch.object(launcher, "game_processes", return_value=list(game_pids)), \
+            contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+        code = launcher.run(args)
+    return code, out.getvalue(), err.getvalue()
+
+
+def compat(home, *parts):
+    return home.at(*parts, "steamapps", "compatdata")
+
+
+class DryRunTest(unittest.TestCase):
+    """Which prefix, user and runner the launcher picks in each kind of Steam set-up."""
+
+    def check(self, result, expect, absent=()):
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn("Traceback", result.stderr)
+        for text in expect:
+            self.assertIn(text, result.stdout)
+        for text in absent:
+            self.assertNotIn(text, result.stdout)
+        self.assertTrue(result.stdout.rstrip().endswith("--dry-run：没有启动任何程序。"))
+
+    def test_steam_setups(self):
+        cases = [
+            # fixture, the prefix (under HOME), the user, the runner, text that must be absent
+            ("default", ".steam/root/steamapps/compatdata/3141590/pfx", "steamuser",
+             "运行方式：Proton（{home}/.local/share/Steam/steamapps/common/Proton 8.0）",
+             "另有带存档的前缀"),
+            ("flatpak", ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/"
+             "3141590/pfx", "steamuser", "运行方式：Wine（{bin}/wine）", "另有带存档的前缀"),
+            ("two-libraries", 'media/SD Card "Games"/steamapps/compatdata/3141590/pfx',
+             "steamuser", "运行方式：Wine（{bin}/wine）", "另有带存档的前缀"),
+            ("mixed-case", ".steam/debian-installation/SteamApps/compatdata/3141590/pfx",
+             "steamuser", "运行方式：Wine（{bin}/wine）", "另有带存档的前缀"),
+            ("wine-home", ".wine", "player", "运行方式：Wine（{bin}/wine）", "Steam 游戏编号"),
+        ]
+        for fixture, pfx, user, runner, absent in cases:
+            with self.subTest(fixture):
+                home = Home(self, fixture)
+                result = run_cli(home, ["--dry-run", home.exe])
+                self.check(result, ["前缀：%s\n" % home.at(pfx), "Windows 用户：%s\n" % user,
+                                    runner.format(bin=home.bin, home=home.path)], [absent])
+
+    def test_default_root_uses_the_games_proton(self):
+        home = Home(self, "default")
+        result = run_cli(home, ["--dry-run", home.exe])
+        proton = home.at(".local/share/Steam/steamapps/common/Proton 8.0/proton")
+        self.check(result, [
+            "config_info 指明游戏上次使用的 Proton",
+            "命令：'%s' runinprefix %s\n" % (proton, home.exe),
+            "环境：STEAM_COMPAT_DATA_PATH=%s STEAM_COMPAT_CLIENT_INSTALL_PATH=%s WINEDEBUG=-all\n"
+            % (compat(home, ".steam/root") + "/3141590", home.at(".steam/root"))])
+
+    def test_save_path_matched_in_any_letter_case(self):
+        home = Home(self, "mixed-case")
+        result = run_cli(home, ["--dry-run", home.exe])
+        self.check(result, ["存档在 %s" % home.at(
+            ".steam/debian-installation/SteamApps/compatdata/3141590/pfx/Drive_C/Users/steamuser/"
+            "appdata/LOCALLOW/quorvel/VEXALIA/archives")])
+
+    def test_prefix_in_another_library_than_the_game(self):
+        home = Home(self, "two-libraries")
+        result = run_cli(home, ["--dry-run", home.exe])
+        self.check(result, ["Steam 游戏编号：3141590；库：%s" % home.at('media/SD Card "Games"')])
+
+    def test_steam_dir_names_a_root_outside_the_usual_places(self):
+        home = Home(self, "default")
+        root = home.at(".local/share/Steam")
+        os.rename(root, home.at("Steam elsewhere"))
+        shutil.rmtree(home.at(".steam"))
+        result = run_cli(home, ["--dry-run", home.exe], STEAM_DIR=home.at("Steam elsewhere"))
+        self.check(result, ["前缀：%s\n" % home.at("Steam elsewhere/steamapps/compatdata/3141590/pfx")])
+
+    def test_newest_save_wins_and_the_others_are_listed(self):
+        cases = [
+            # seconds since the last save of 3141590 and of 3141600, the one chosen, the other
+            (60, 3600, "3141590", "3141600"),
+            (3600, 60, "3141600", "3141590"),
+        ]
+        for old_age, new_age, chosen, other in cases:
+            with self.subTest(chosen=chosen):
+                home = Home(self, "two-prefixes")
+                root = compat(home, ".local/share/Steam")
+                home.touch_saves(os.path.join(root, "3141590/pfx/drive_c/users/steamuser", SAVE),
+                                 old_age)
+                home.touch_saves(os.path.join(root, "3141600/pfx/drive_c/users/steamuser", SAVE),
+                                 new_age)
+                result = run_cli(home, ["--dry-run", home.exe])
+                self.check(result, [
+                    "前缀：%s\n" % os.path.join(root, chosen, "pfx"),
+                    "这个的存档最新",
+                    "另有带存档的前缀（用 --appid 编号 选择）：\n  --appid %s：%s" % (
+                        other, os.path.join(root, other, "pfx"))])
+
+    def test_appid_chooses_an_older_prefix(self):
+        home = Home(self, "two-prefixes")
+        root = compat(home, ".local/share/Steam")
+        home.touch_saves(os.path.join(root, "3141590/pfx/drive_c/users/steamuser", SAVE), 3600)
+        result = run_cli(home, ["--dry-run", "--appid", "3141590", home.exe])
+        self.check(result, ["前缀：%s\n" % os.path.join(root, "3141590", "pfx"),
+                            "用 --appid 3141590 选定", "--appid 3141600："])
+        missing = run_cli(home, ["--dry-run", "--appid", "42", home.exe])
+        self.assertEqual(missing.returncode, 1)
+        self.assertEqual(missing.stderr.count("\n"), 1, missing.stderr)
+        self.assertIn("3141590、3141600", missing.stderr)
+
+    def test_wineprefix_wins_over_steam(self):
+        home = Home(self, "default")
+        other = Home(self, "wine-home")
+        result = run_cli(home, ["--dry-run", home.exe], WINEPREFIX=other.at(".wine"))
+        self.check(result, ["前缀：%s\n" % other.at(".wine"), "原因：WINEPREFIX 已设置",
+                            "Windows 用户：player\n", "USER=player"])
+
+    def test_no_saves_anywhere(self):
+        for fixture in ("none", None):
+            with self.subTest(fixture):
+                home = Home(self, fixture)
+                result = run_cli(home, ["--dry-run", home.exe])
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, "")
+                self.assertNotIn("Traceback", result.stderr)
+                for cause in ("没有找到游戏存档", "游戏还没有用 Proton 运行过", "还没有存档",
+                              "Flatpak", "WINEPREFIX"):
+                    self.assertIn(cause, result.stderr)
+
+    def test_broken_or_empty_vdf(self):
+        home = Home(self, "broken-vdf")
+        result = run_cli(home, ["--dry-run", home.exe])
+        self.check(result, ["前缀：%s\n" % os.path.join(
+            compat(home, ".local/share/Steam"), "3141590", "pfx")])
+        steam = home.at(".local/share/Steam")
+        self.assertIn("无法读取 %s/steamapps/libraryfolders.vdf：第 5 行：引号没有闭合" % steam,
+                      result.stderr)
+        self.assertIn("无法读取 %s/config/libraryfolders.vdf：文件是空的" % steam, result.stderr)
+
+
+class VdfTest(unittest.TestCase):
+    """libraryfolders.vdf: both forms Steam has written, and broken files."""
+
+    def test_library_paths(self):
+        cases = [
+            ("current form, nested blocks", """
+                "libraryfolders"
+                {
+                    "0" { "path" "/home/deck/.local/share/Steam" "apps" { "1" "2" } }
+                    "1" { "label" "" "path" "/run/media/mmcblk0p1" }
+                }""", ["/home/deck/.local/share/Steam", "/run/media/mmcblk0p1"]),
+            ("older form, numbered keys", """
+                "LibraryFolders"
+                {
+                    "TimeNextStatsReport"  "1700000000"
+                    "ContentStatsID"       "-1"
+                    "1"                    "/mnt/games"
+                }""", ["/mnt/games"]),
+            ("escapes", r'''"libraryfolders" { "0" { "path" "C:\\Program Files (x86)\\Steam" }
+                "1" { "path" "/mnt/\"SD\"\tcard" } }''',
+             ["C:\\Program Files (x86)\\Steam", '/mnt/"SD"\tcard']),
+            ("comments, conditions, unquoted tokens and a byte-order mark",
+             '\ufeff// written by hand\nlibraryfolders\n{\n  0 { path /srv/steam [$LINUX] }\n}\n',
+             ["/srv/steam"]),
+            ("a block without a path, an empty path", """
+                "libraryfolders" { "0" { "label" "x" } "1" { "path" "" } }""", []),
+        ]
+        for name, text, paths in cases:
+            with self.subTest(name):
+                self.assertEqual(launcher.vdf_library_paths(textwrap.dedent(text)), paths)
+
+    def test_broken_files(self):
+        cases = [
+            ("", "文件是空的"),
+            ("  \n// only a comment\n", "文件是空的"),
+            ('"libraryfolders"\n{\n  "0" { "path" "/a }\n}\n', "第 3 行：引号没有闭合"),
+            ('"libraryfolders"\n{\n  "0" { "path" "/a" }\n', "第 2 行的 “{” 没有对应的 “}”"),
+            ('"libraryfolders" { } }', "第 1 行：多余的 “}”"),
+            ('"libraryfolders" { "0" }', "“0” 后面缺少值"),
+            ('"libraryfolders"', "“libraryfolders” 后面缺少值"),
+            ("{ }", "“{” 前面缺少名字"),
+            ('"AppState" { "appid" "1" }', "没有 “libraryfolders” 块"),
+            ('"libraryfolders" "/mnt"', "没有 “libraryfolders” 块"),
+        ]
+        for text, message in cases:
+            with self.subTest(text):
+                with self.assertRaises(launcher.VdfError) as caught:
+                    launcher.vdf_library_paths(text)
+                self.assertIn(message, str(caught.exception))
+
+
+class RunTest(unittest.TestCase):
+    """What the launcher starts, with which environment, and what it passes back."""
+
+    def test_games_proton_runs_the_editor_in_the_prefix(self):
+        for player_debug, expected_debug in ((None, "-all"), ("+file", "+file")):
+            with self.subTest(WINEDEBUG=player_debug):
+                home = Home(self, "default")
+                code, out, err = run_in_process(home, [home.exe], DISPLAY=":0",
+                                                WINEDEBUG=player_debug)
+                self.assertEqual(code, 3, err)  # the fake Proton's exit code, passed back
+                log = home.log(home.proton_log)
+                self.assertEqual(log[:2], ["arg=runinprefix", "arg=" + home.exe])
+                values = dict(line.split("=", 1) for line in log[2:])
+                self.assertEqual(os.path.realpath(values["STEAM_COMPAT_DATA_PATH"]),
+                                 os.path.realpath(compat(home, ".local/share/Steam") + "/3141590"))
+                self.assertEqual(os.path.realpath(values["STEAM_COMPAT_CLIENT_INSTALL_PATH"]),
+                                 os.path.realpath(home.at(".local/share/Steam")))
+                self.assertEqual(values["WINEPREFIX"], "<unset>")
+                self.assertEqual(values["WINEDEBUG"], expected_debug)
+                self.assertFalse(os.path.exists(home.wine_log))
+
+    def test_system_wine_runs_as_the_user_who_owns_the_saves(self):
+        cases = [
+            # fixture, the prefix (under HOME), the Windows user
+            ("wine-home", ".wine", "player"),
+            ("flatpak", ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/"
+             "compatdata/3141590/pfx", "steamuser"),
+        ]
+        for fixture, pfx, user in cases:
+            with self.subTest(fixture):
+                home = Home(self, fixture)
+                code, out, err = run_in_process(home, [home.exe], WAYLAND_DISPLAY="wayland-0",
+                                                USER="tester", LOGNAME="tester")
+                self.assertEqual(code, 5, err)
+                self.assertEqual(home.log(home.wine_log), [
+                    "arg=" + home.exe, "WINEPREFIX=" + home.at(pfx), "USER=" + user,
+                    "LOGNAME=" + user, "WINEDEBUG=-all"])
+
+    def test_exe_defaults_to_the_one_beside_the_launcher(self):
+        home = Home(self, "wine-home")
+        shutil.copy(LAUNCHER, os.path.join(home.tmp, "zentravo-linux"))
+        result = subprocess.run([sys.executable, os.path.join(home.tmp, "zentravo-linux"),
+                                 "--dry-run"], env=home.env(), capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("命令：%s %s\n" % (home.wine, home.exe), result.stdout)
+
+
+class RefusalTest(unittest.TestCase):
+    """Each refusal is one line on standard error, exit code 1, and nothing started."""
+
+    def refused(self, home, code, out, err, message):
+        self.assertEqual(code, 1)
+        self.assertEqual(err.count("\n"), 1, err)
+        self.assertTrue(err.startswith("zentravo-linux：") and message in err, err)
+        self.assertNotIn("Traceback", err)
+        self.assertFalse(os.path.exists(home.wine_log))
+        self.assertFalse(os.path.exists(home.proton_log))
+
+    def test_refusals(self):
+        cases = [
+            # name, fixture, arguments beyond the .exe, environment, running game, message
+            ("no display", "wine-home", [], {}, (), "没有图形界面"),
+            ("game running", "wine-home", [], {"DISPLAY": ":0"}, (4242,),
+             "游戏正在运行（Vexalia.exe，进程 4242）"),
+            ("no Wine, no Proton", "flatpak", [], {"DISPLAY": ":0", "PATH": "/nonexistent"}, (),
+             "找不到 Wine，也找不到游戏用过的 Proton：请安装 Wine"),
+            ("no Wine, no Proton, dry run", "flatpak", ["--dry-run"], {"PATH": "/nonexistent"},
+             (), "请安装 Wine"),
+            ("no such WINEPREFIX", "wine-home", [], {"DISPLAY": ":0", "WINEPREFIX": "/nonexistent"},
+             (), "WINEPREFIX=/nonexistent 不是一个文件夹"),
+        ]
+        for name, fixture, args, env, pids, message in cases:
+            with self.subTest(name):
+                home = Home(self, fixture)
+                code, out, err = run_in_process(home, args + [home.exe], game_pids=pids, **env)
+                self.refused(home, code, out, err, message)
+
+    def test_missing_exe(self):
+        home = Home(self, "wine-home")
+        code, out, err = run_in_process(home, [home.exe + ".missing"], DISPLAY=":0")
+        self.refused(home, code, out, err, "找不到 %s.missing" % home.exe)
+
+    def test_prefix_with_a_live_wineserver(self):
+        """A process holds the lock of the prefix's server folder, as a wineserver does (the
+        folder Debian's Wine names in the prefix's file "wineserver")."""
+        home = Home(self, "wine-home")
+        pfx = home.at(".wine")
+        with open(os.path.join(pfx, "wineserver"), "w") as f:
+            f.write("wine-zt")
+        st = os.stat(pfx)
+        server = os.path.join(home.tmp, "wine-zt", "server-%x-%x" % (st.st_dev, st.st_ino))
+        os.makedirs(server)
+        lock = os.path.join(server, "lock")
+        open(lock, "w").close()
+        holder = subprocess.Popen(
+            [sys.executable, "-c", "import fcntl,sys; f=open(sys.argv[1],'w'); "
+             "fcntl.lockf(f, fcntl.LOCK_EX); print('held', flush=True); sys.stdin.read()", lock],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(holder.stdout.readline(), "held\n")
+            code, out, err = run_in_process(home, [home.exe], DISPLAY=":0", TMPDIR=home.tmp)
+            self.refused(home, code, out, err, "该前缀里还有 Wine 程序在运行")
+        finally:
+            holder.stdin.close()
+            holder.wait()
+            holder.stdout.close()
+        code, out, err = run_in_process(home, [home.exe], DISPLAY=":0", TMPDIR=home.tmp)
+        self.assertEqual(code, 5, err)  # the lock let go: the editor starts
+
+
+class GameProcessTest(unittest.TestCase):
+    def test_process_names(self):
+        cases = [
+            # comm, first argument of cmdline, counts as the game
+            ("Vexalia.exe", "C:\\Games\\Vexalia\\Vexalia.exe", True),
+            ("VEXALIA.EXE", "", True),
+            ("wine64-preload", "Z:\\home\\deck\\Games\\VEXALIA.exe", True),
+            ("wine64-preload", "/opt/games/vexalia.exe", True),
+            ("VexaliaLauncher", "C:\\Games\\VexaliaLauncher.exe", False),
+            ("vexalia.exe.bak", "vexalia.exe.bak", False),
+            ("vim", "/usr/bin/vim", False),  # vexalia.exe only as an argument: below
+        ]
+        with tempfile.TemporaryDirectory() as proc:
+            for pid, (comm, argv0, _) in enumerate(cases, start=100):
+                os.makedirs(os.path.join(proc, str(pid)))
+                with open(os.path.join(proc, str(pid), "comm"), "w") as f:
+                    f.write(comm + "\n")
+                with open(os.path.join(proc, str(pid), "cmdline"), "wb") as f:
+                    f.write(argv0.encode() + b"\0vexalia.exe\0")
+            os.makedirs(os.path.join(proc, "self"))
+            expected = [pid for pid, case in enumerate(cases, start=100) if case[2]]
+            self.assertEqual(launcher.game_processes(proc), expected)
+
+
+if __name__ == "__main__":
+    unittest.main()
