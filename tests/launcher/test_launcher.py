@@ -223,6 +223,18 @@ class DryRunTest(unittest.TestCase):
         self.assertEqual(missing.stderr.count("\n"), 1, missing.stderr)
         self.assertIn("3141590、3141600", missing.stderr)
 
+    def test_user_folder_name_that_is_not_utf8(self):
+        home = Home(self, "wine-home")
+        users = os.fsencode(home.at(".wine/drive_c/users"))
+        os.rename(os.path.join(users, b"player"), os.path.join(users, b"\xd5\xc5\xc8\xfd"))
+        # As in a player's UTF-8 terminal, where Python's output is strict about encoding.
+        result = subprocess.run([sys.executable, LAUNCHER, "--dry-run", home.exe],
+                                env=home.env(LANG="en_US.UTF-8", PYTHONIOENCODING="utf-8"),
+                                capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("Windows 用户：".encode() + b"\xd5\xc5\xc8\xfd\n", result.stdout)
+        self.assertIn(b"USER=\xd5\xc5\xc8\xfd", result.stdout)
+
     def test_wineprefix_wins_over_steam(self):
         home = Home(self, "default")
         other = Home(self, "wine-home")
