@@ -182,6 +182,15 @@ class DryRunTest(unittest.TestCase):
         result = run_cli(home, ["--dry-run", home.exe])
         self.check(result, ["Steam 游戏编号：3141590；库：%s" % home.at('media/SD Card "Games"')])
 
+    def test_older_flatpak_root(self):
+        home = Home(self, "flatpak")
+        flatpak = home.at(".var/app/com.valvesoftware.Steam")
+        os.makedirs(os.path.join(flatpak, "data"))
+        os.rename(os.path.join(flatpak, ".local/share/Steam"), os.path.join(flatpak, "data/Steam"))
+        result = run_cli(home, ["--dry-run", home.exe])
+        self.check(result, ["前缀：%s\n" % os.path.join(
+            flatpak, "data/Steam/steamapps/compatdata/3141590/pfx")])
+
     def test_steam_dir_names_a_root_outside_the_usual_places(self):
         home = Home(self, "default")
         root = home.at(".local/share/Steam")
