@@ -170,6 +170,14 @@ class DryRunTest(unittest.TestCase):
             "环境：STEAM_COMPAT_DATA_PATH=%s STEAM_COMPAT_CLIENT_INSTALL_PATH=%s WINEDEBUG=-all\n"
             % (compat(home, ".steam/root") + "/3141590", home.at(".steam/root"))])
 
+    def test_saves_of_another_user_than_steamuser_are_not_run_with_proton(self):
+        home = Home(self, "default")
+        users = home.at(".local/share/Steam/steamapps/compatdata/3141590/pfx/drive_c/users")
+        os.rename(os.path.join(users, "steamuser"), os.path.join(users, "deck"))
+        result = run_cli(home, ["--dry-run", home.exe])
+        self.check(result, ["Windows 用户：deck\n", "运行方式：Wine（%s/wine）" % home.bin,
+                            "存档属于用户 deck，而 Proton 总用 steamuser", "USER=deck"])
+
     def test_save_path_matched_in_any_letter_case(self):
         home = Home(self, "mixed-case")
         result = run_cli(home, ["--dry-run", home.exe])
