@@ -318,10 +318,16 @@ void ScenarioWindow(const Paths& paths) {
   Check(WaitFor([&] { return IsIconic(main) != FALSE; }, 5000), "the window minimises");
   PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
   Check(WaitFor([&] { return !IsIconic(main); }, 5000), "the window is restored");
-  RECT after;
-  GetWindowRect(main, &after);
-  Check(!IsZoomed(main) && after.right - after.left == zt::kWindowWidth &&
-            after.bottom - after.top == zt::kWindowHeight,
+  // Restoring clears the minimised state before the window has its place back: wait for the
+  // size, which a maximised window would never get back.
+  Check(WaitFor(
+            [&] {
+              RECT after;
+              GetWindowRect(main, &after);
+              return !IsZoomed(main) && after.right - after.left == zt::kWindowWidth &&
+                     after.bottom - after.top == zt::kWindowHeight;
+            },
+            5000),
         "the window was not maximised");
 
   // The close button.
