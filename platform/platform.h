@@ -149,6 +149,7 @@ inline constexpr RetryPolicy kHeldFileRetry{10, std::chrono::milliseconds(50)};
 //   kChmod        chmod                   (none: Windows keeps a replaced file's attributes)
 //   kRemove       unlink                  DeleteFileW
 //   kListFolder   opendir, readdir        FindFirstFileW, FindNextFileW
+//   kMakeFolder   mkdir                   CreateDirectoryW
 //   kClose        close                   CloseHandle
 //
 // The tables are platform/posix/syscalls.h and platform/win32/syscalls.h. A new system call joins
@@ -168,7 +169,9 @@ inline constexpr RetryPolicy kHeldFileRetry{10, std::chrono::milliseconds(50)};
 // and a fault loop arms the Nth call for N = 1, 2, ... until Fired() says none fired.
 namespace faults {
 
-enum class Call { kOpen, kRead, kWrite, kFlush, kRename, kStat, kChmod, kRemove, kListFolder, kClose };
+enum class Call {
+  kOpen, kRead, kWrite, kFlush, kRename, kStat, kChmod, kRemove, kListFolder, kMakeFolder, kClose
+};
 inline constexpr int kCallKinds = static_cast<int>(Call::kClose) + 1;
 
 enum class Times {
@@ -227,5 +230,39 @@ std::vector<FolderEntry> FindEntries(const Text& pattern);
 // POSIX build only: the folder that stands for "C:\" in paths. Tests point it at a temporary
 // folder; unset, a "C:\" path opens nothing.
 void SetDriveRoot(const std::string& folder);
+
+// ---- Folders, links and the local clock (the copies kept before a save is replaced) ----------
+// platform/posix/folders.cpp, platform/win32/folders.cpp
+
+// The same path in the form that reaches exactly the named file: on Windows "C:\a\Nova.\ini.txt"
+// becomes "\\?\C:\a\Nova.\ini.txt", which keeps a trailing dot or space of a name (a plain path
+// loses them and opens the twin "Nova") and lifts the 260-character limit; "/" becomes "\" and
+// doubled separators become one, as a plain path would have them. A path that is not absolute on
+// a drive, or is in that form already, comes back unchanged. The POSIX build changes nothing.
+Text ExtendedLengthPath(const Text& path);
+
+// Creates the folder and each missing folder above it. True when it exists as a folder
+// afterwards (also when it did before); false when a step failed (a file stands in the way, no
+// permission, a full disk).
+bool CreateFolders(const Text& path, IoError* error);
+
+// The file a path finally leads to, symbolic links followed (the path itself, in the system's
+// spelling, when it is no link); nullopt when nothing is there or the system cannot say. Windows:
+// GetFinalPathNameByHandleW, in the "\\?\" form; POSIX: realpath(3), as a POSIX path.
+std::optional<Text> FinalPath(const Text& path);
+
+// The user's local application data folder (SHGetKnownFolderPath with FOLDERID_LocalAppData), no
+// separator at the end; nullopt when the system gives none. The POSIX build gives the folder set
+// by SetLocalAppDataFolder (a "C:\..." path is under the drive root), nullopt while it is unset.
+std::optional<Text> LocalAppDataFolder();
+// POSIX build only: the folder LocalAppDataFolder gives; "" unsets it.
+void SetLocalAppDataFolder(const Text& folder);
+
+// The wall clock in the user's time zone, to the second.
+struct LocalTime {
+  int year = 0, month = 0, day = 0;      // 2026, 1..12, 1..31
+  int hour = 0, minute = 0, second = 0;  // 0..23, 0..59, 0..59 (60 for a leap second)
+};
+LocalTime LocalNow();
 
 }  // namespace zt::platform

@@ -19,8 +19,8 @@ using faults::Call;
 // open(2) takes its mode through "...": a row needs a fixed signature.
 int RealOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-constexpr Syscalls kReal = {RealOpen, ::read,   ::write,   ::fsync,   ::rename, ::stat,
-                            ::fstat,  ::chmod,  ::unlink,  ::opendir, ::readdir, ::close};
+constexpr Syscalls kReal = {RealOpen, ::read,   ::write,   ::fsync,   ::rename, ::stat,   ::fstat,
+                            ::chmod,  ::unlink, ::opendir, ::readdir, ::mkdir,  ::close};
 
 // True when an armed fault fails this call; errno is then its error.
 bool Failing(Call call) {
@@ -67,6 +67,9 @@ DIR* OpendirStandIn(const char* path) {
   return Failing(Call::kListFolder) ? nullptr : ::opendir(path);
 }
 dirent* ReaddirStandIn(DIR* dir) { return Failing(Call::kListFolder) ? nullptr : ::readdir(dir); }
+int MkdirStandIn(const char* path, mode_t mode) {
+  return Failing(Call::kMakeFolder) ? -1 : ::mkdir(path, mode);
+}
 // The descriptor is closed either way, as close(2) does when it reports an error.
 int CloseStandIn(int fd) {
   const int closed = ::close(fd);
@@ -75,7 +78,8 @@ int CloseStandIn(int fd) {
 
 constexpr Syscalls kStandIns = {OpenStandIn,  ReadStandIn,  WriteStandIn,   FsyncStandIn,
                                 RenameStandIn, StatStandIn, FstatStandIn,   ChmodStandIn,
-                                UnlinkStandIn, OpendirStandIn, ReaddirStandIn, CloseStandIn};
+                                UnlinkStandIn, OpendirStandIn, ReaddirStandIn, MkdirStandIn,
+                                CloseStandIn};
 
 }  // namespace
 
@@ -99,6 +103,7 @@ void faults::UseStandIns(Call call, bool standIns) {
       sys.opendir = from.opendir;
       sys.readdir = from.readdir;
       break;
+    case Call::kMakeFolder: sys.mkdir = from.mkdir; break;
     case Call::kClose: sys.close = from.close; break;
   }
 }

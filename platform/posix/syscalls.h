@@ -24,6 +24,7 @@ struct Syscalls {
   int (*unlink)(const char* path);                                // kRemove
   DIR* (*opendir)(const char* path);                              // kListFolder
   dirent* (*readdir)(DIR* dir);                                   // kListFolder
+  int (*mkdir)(const char* path, mode_t mode);                    // kMakeFolder
   int (*close)(int fd);                                           // kClose
 };
 

@@ -15,7 +15,7 @@ using faults::Call;
 // tables are filled before main, in this order.
 const Syscalls kReal = {::CreateFileW,        ::ReadFile,      ::WriteFile,   ::FlushFileBuffers,
                         ::MoveFileExW,        ::GetFileAttributesW, ::GetFileSizeEx, ::DeleteFileW,
-                        ::FindFirstFileW,     ::FindNextFileW, ::CloseHandle};
+                        ::FindFirstFileW,     ::FindNextFileW, ::CreateDirectoryW, ::CloseHandle};
 
 // True when an armed fault fails this call; the thread's last error is then its error.
 bool Failing(Call call) {
@@ -74,6 +74,9 @@ HANDLE WINAPI FindFirstFileStandIn(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
 BOOL WINAPI FindNextFileStandIn(HANDLE find, LPWIN32_FIND_DATAW data) {
   return Failing(Call::kListFolder) ? FALSE : ::FindNextFileW(find, data);
 }
+BOOL WINAPI CreateDirectoryStandIn(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {
+  return Failing(Call::kMakeFolder) ? FALSE : ::CreateDirectoryW(path, security);
+}
 // The handle is closed either way: a test's failing close must not leave the file held.
 BOOL WINAPI CloseHandleStandIn(HANDLE handle) {
   const BOOL closed = ::CloseHandle(handle);
@@ -83,7 +86,7 @@ BOOL WINAPI CloseHandleStandIn(HANDLE handle) {
 const Syscalls kStandIns = {CreateFileStandIn,   ReadFileStandIn,      WriteFileStandIn,
                             FlushFileBuffersStandIn, MoveFileExStandIn, GetFileAttributesStandIn,
                             GetFileSizeExStandIn, DeleteFileStandIn,   FindFirstFileStandIn,
-                            FindNextFileStandIn, CloseHandleStandIn};
+                            FindNextFileStandIn, CreateDirectoryStandIn, CloseHandleStandIn};
 
 }  // namespace
 
@@ -107,6 +110,7 @@ void faults::UseStandIns(Call call, bool standIns) {
       sys.FindFirstFileW = from.FindFirstFileW;
       sys.FindNextFileW = from.FindNextFileW;
       break;
+    case Call::kMakeFolder: sys.CreateDirectoryW = from.CreateDirectoryW; break;
     case Call::kClose: sys.CloseHandle = from.CloseHandle; break;
   }
 }

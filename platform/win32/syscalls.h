@@ -19,6 +19,7 @@ struct Syscalls {
   decltype(&::DeleteFileW) DeleteFileW;                // kRemove
   decltype(&::FindFirstFileW) FindFirstFileW;          // kListFolder
   decltype(&::FindNextFileW) FindNextFileW;            // kListFolder
+  decltype(&::CreateDirectoryW) CreateDirectoryW;      // kMakeFolder
   decltype(&::CloseHandle) CloseHandle;                // kClose
 };
 

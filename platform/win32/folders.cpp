@@ -1,0 +1,137 @@
+// Folders, links, the local application data folder and the local clock on Windows (and Wine).
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include "platform/platform.h"
+#include "platform/win32/syscalls.h"
+#include "platform/win32/wide.h"
+
+namespace zt::platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsGbkLeadByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x81 && b <= 0xFE;
+}
+
+IoError FromLastError(DWORD e) {
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return IoError::kNotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_ALREADY_EXISTS:  // a file stands where the folder should be
+    case ERROR_FILE_EXISTS:
+      return IoError::kAccessDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return IoError::kDiskFull;
+    default:
+      return IoError::kIo;
+  }
+}
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = sys.GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The length of "\\?\C:\", the part of an extended-length path that is no folder to create.
+constexpr std::size_t kExtendedDriveRoot = 7;
+
+}  // namespace
+
+Text ExtendedLengthPath(const Text& path) {
+  const bool onDrive = path.size() >= 3 && path[1] == ':' && IsSeparator(path[2]) &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (!onDrive) return path;
+  Text out = "\\\\?\\";
+  out.reserve(path.size() + 4);
+  bool afterSeparator = false;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char c = path[i];
+    if (IsGbkLeadByte(c) && i + 1 < path.size()) {
+      // A two-byte character: its second byte may be 0x5C, which is no separator.
+      out += c;
+      out += path[++i];
+      afterSeparator = false;
+    } else if (IsSeparator(c)) {
+      if (!afterSeparator) out += '\\';
+      afterSeparator = true;
+    } else {
+      out += c;
+      afterSeparator = false;
+    }
+  }
+  return out;
+}
+
+bool CreateFolders(const Text& path, IoError* error) {
+  const std::wstring wide = Wide(ExtendedLengthPath(path));
+  if (wide.size() <= kExtendedDriveRoot || wide.compare(0, 4, L"\\\\?\\") != 0) {
+    if (error) *error = IoError::kNotFound;
+    return false;
+  }
+  for (std::size_t end = wide.find(L'\\', kExtendedDriveRoot);; end = wide.find(L'\\', end + 1)) {
+    const std::wstring folder = wide.substr(0, end);
+    if (folder.size() > kExtendedDriveRoot && !IsFolder(folder) &&
+        !sys.CreateDirectoryW(folder.c_str(), nullptr)) {
+      const DWORD e = ::GetLastError();
+      if (!(e == ERROR_ALREADY_EXISTS && IsFolder(folder))) {
+        if (error) *error = FromLastError(e);
+        return false;
+      }
+    }
+    if (end == std::wstring::npos) break;
+  }
+  return true;
+}
+
+std::optional<Text> FinalPath(const Text& path) {
+  // No access asked: the attributes and the name only; FILE_FLAG_BACKUP_SEMANTICS lets a folder
+  // open too. Links are followed, as by every ordinary open.
+  HANDLE h = ::CreateFileW(Wide(ExtendedLengthPath(path)).c_str(), 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  std::wstring name(MAX_PATH, L'\0');
+  DWORD size = ::GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()), flags);
+  if (size >= name.size()) {
+    name.assign(size + 1, L'\0');
+    size = ::GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()), flags);
+  }
+  ::CloseHandle(h);
+  if (size == 0 || size >= name.size()) return std::nullopt;
+  name.resize(size);
+  const Text narrow = Narrow(name.c_str());
+  // A name code page 936 cannot write would lead elsewhere.
+  if (Wide(narrow) != name) return std::nullopt;
+  return narrow;
+}
+
+std::optional<Text> LocalAppDataFolder() {
+  PWSTR folder = nullptr;
+  std::optional<Text> result;
+  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder)) && folder) {
+    const Text narrow = Narrow(folder);
+    if (!narrow.empty() && Wide(narrow) == folder) result = narrow;
+  }
+  ::CoTaskMemFree(folder);
+  return result;
+}
+
+void SetLocalAppDataFolder(const Text&) {}  // the user's own folder on Windows
+
+LocalTime LocalNow() {
+  SYSTEMTIME t;
+  ::GetLocalTime(&t);
+  return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+}  // namespace zt::platform
