@@ -32,7 +32,7 @@ pf::File CreateTemporaryBeside(const Text& path, Text* temporary) {
 Bytes ReadWholeFile(const Text& path) {
   if (path.empty()) return {};
   pf::IoError error = pf::IoError::kNone;
-  pf::File file = pf::OpenForReading(path, &error);
+  pf::File file = pf::OpenForReading(pf::ExtendedLengthPath(path), &error);
   if (!file.IsOpen()) return {};
   const std::int64_t length = pf::FileLength(file, &error);
   if (length <= 0) return {};
@@ -50,13 +50,16 @@ Bytes ReadWholeFile(const Text& path) {
 
 bool WriteWholeFile(const Text& path, const Bytes& data) {
   if (path.empty()) return false;
+  // A link stays a link: the file it leads to is the one replaced, from beside it. A file that
+  // does not exist yet is created by the name given.
+  const Text target = pf::ExtendedLengthPath(pf::FinalPath(path).value_or(path));
   Text temporary;
-  pf::File file = CreateTemporaryBeside(path, &temporary);
+  pf::File file = CreateTemporaryBeside(target, &temporary);
   if (!file.IsOpen()) return false;
   pf::IoError error = pf::IoError::kNone;
   bool ok = pf::WriteAll(file, data.data(), BytesLength(data), &error) && pf::Flush(file, &error);
   ok = file.Close() && ok;
-  ok = ok && pf::MoveOver(temporary, path, &error);
+  ok = ok && pf::MoveOver(temporary, target, &error);
   if (!ok) pf::RemoveFile(temporary);
   return ok;
 }

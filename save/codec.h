@@ -24,6 +24,9 @@ Bytes ReadWholeFile(const Text& path);
 // place of the old one in one step. True on success. On failure the file keeps its exact bytes,
 // the temporary file is gone, and the result is false: an empty path, a missing folder (nothing
 // is created), a read-only file, a file held by another program, a full disk.
+// A path through a symbolic link replaces the file the link leads to (the temporary file lies
+// beside that file) and leaves the link as it is. Both functions reach exactly the file named,
+// also in a folder whose name ends with a dot or a space (platform::ExtendedLengthPath).
 bool WriteWholeFile(const Text& path, const Bytes& data);
 
 // The UTF-8 bytes of a slot file as code page 936 text. Lenient: invalid UTF-8 and characters

@@ -211,6 +211,47 @@ TEST(WriteWholeFile, RefusesAndKeepsTheFile) {
   EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
 }
 
+// Windows drops a trailing dot or space from a folder name in a plain path, so "Nova.\ini.txt"
+// would open "Nova\ini.txt". Reading and writing reach the named folder's own file; its twin
+// keeps its bytes.
+TEST(WholeFile, AFolderNameEndingInADotOrASpaceIsNotItsTwin) {
+  for (const char* name : {"Nova.", "Nova "}) {
+    SCOPED_TRACE(name);
+    TempFolder dir;
+    ASSERT_TRUE(test::MakeExactFolder(dir.fs() / "Nova"));
+    ASSERT_TRUE(test::MakeExactFolder(dir.fs() / name));
+    WriteBytes(test::ExactPath(dir.fs() / "Nova" / "ini.txt"), "twin");
+    WriteBytes(test::ExactPath(dir.fs() / name / "ini.txt"), "own");
+    const Text path = TextConcat(dir.Join(name), kWindows ? "\\ini.txt" : "/ini.txt");
+    EXPECT_EQ(ReadWholeFile(path), "own");
+    EXPECT_TRUE(WriteWholeFile(path, "new"));
+    EXPECT_EQ(ReadBytes(test::ExactPath(dir.fs() / name / "ini.txt")), "new");
+    EXPECT_EQ(ReadBytes(test::ExactPath(dir.fs() / "Nova" / "ini.txt")), "twin");
+    EXPECT_EQ(test::Listing(test::ExactPath(dir.fs() / name)), std::vector<std::string>{"ini.txt"});
+    EXPECT_EQ(test::Listing(dir.fs() / "Nova"), std::vector<std::string>{"ini.txt"});
+  }
+}
+
+// Players keep a save in a synced folder through a link. Writing through the link replaces the
+// file it leads to, from a temporary file beside that file; the link stays a link.
+TEST(WriteWholeFile, ThroughALinkReplacesTheFileItLeadsTo) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir.fs() / "synced");
+  std::filesystem::create_directory(dir.fs() / "slot");
+  WriteBytes(dir.fs() / "synced" / "real.txt", "old");
+  std::error_code error;
+  std::filesystem::create_symlink(dir.fs() / "synced" / "real.txt", dir.fs() / "slot" / "ini.txt",
+                                  error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  const Text link = TextConcat(dir.Join("slot"), kWindows ? "\\ini.txt" : "/ini.txt");
+  EXPECT_EQ(ReadWholeFile(link), "old");
+  EXPECT_TRUE(WriteWholeFile(link, "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.fs() / "slot" / "ini.txt"));
+  EXPECT_EQ(ReadBytes(dir.fs() / "synced" / "real.txt"), "new");
+  EXPECT_EQ(test::Listing(dir.fs() / "synced"), std::vector<std::string>{"real.txt"});
+  EXPECT_EQ(test::Listing(dir.fs() / "slot"), std::vector<std::string>{"ini.txt"});
+}
+
 #ifdef _WIN32
 // Another program holding the save: reading is refused while it writes, and writing is refused
 // while it holds the file without sharing.

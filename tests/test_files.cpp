@@ -8,6 +8,10 @@
 
 #include "platform/platform.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace zt::test {
 
 namespace fs = std::filesystem;
@@ -25,6 +29,28 @@ Text TextPath(const fs::path& path) {
   return platform::WideToMultiByte(platform::kCodePageGbk, path.u16string());
 #else
   return platform::Utf8ToGbk(path.string());
+#endif
+}
+
+fs::path ExactPath(const fs::path& path) {
+#ifdef _WIN32
+  std::wstring wide = path.wstring();
+  for (wchar_t& c : wide) {
+    if (c == L'/') c = L'\\';
+  }
+  if (wide.rfind(L"\\\\?\\", 0) == 0) return fs::path(wide);
+  return fs::path(L"\\\\?\\" + wide);
+#else
+  return path;
+#endif
+}
+
+bool MakeExactFolder(const fs::path& path) {
+#ifdef _WIN32
+  return ::CreateDirectoryW(ExactPath(path).c_str(), nullptr) != 0;
+#else
+  std::error_code error;
+  return fs::create_directory(path, error);
 #endif
 }
 

@@ -14,6 +14,11 @@ namespace zt::test {
 std::filesystem::path FsPath(const Text& path);
 // A file system path as a code page 936 Text.
 Text TextPath(const std::filesystem::path& path);
+// An absolute path in the form that keeps a trailing dot or space of a name: "\\?\C:\..." on
+// Windows (std::filesystem and the C library pass it on as it is), unchanged elsewhere.
+std::filesystem::path ExactPath(const std::filesystem::path& path);
+// Makes one folder by its exact name (see ExactPath); false when it could not.
+bool MakeExactFolder(const std::filesystem::path& path);
 
 // A fresh, empty folder, removed with everything in it when the object goes.
 class TempFolder {
