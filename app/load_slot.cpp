@@ -1,6 +1,7 @@
 // The slot boxes: ticking one loads its slot's file and shows the two fields.
 #include "app/handlers.h"
 #include "app/slot_boxes.h"
+#include "app/slot_records.h"
 #include "save/codec.h"
 #include "save/locations.h"
 
@@ -8,7 +9,9 @@ namespace zt {
 
 void LoadSlot(Window& window, Control slotBox) {
   if (!window.IsChecked(slotBox)) return;
-  const Bytes bytes = ReadWholeFile(SlotFilePath(window.GetCaption(slotBox)));
+  const Text path = SlotFilePath(window.GetCaption(slotBox));
+  const Bytes bytes = ReadWholeFile(path);
+  RecordLoad(path, bytes);  // what a press may write over
   window.SetContent(Control::kSaveTextBox, DecodeSaveText(bytes));
   // Both fields come from the save text box as it gives the text back.
   window.SetContent(Control::kShownMoneyBox, MoneyField(window.GetContent(Control::kSaveTextBox)));

@@ -23,6 +23,13 @@ inline constexpr std::string_view kNothingLoadedMessage = "没有读取到存档
 // The slot file holds bytes that a rewrite would not keep (invalid UTF-8, characters code page
 // 936 cannot write, a zero byte).
 inline constexpr std::string_view kUnkeepableMessage = "存档含有无法保留的字符，为保护存档未作修改！";
+// The copy of the slot file that must be kept before it is replaced could not be made (the
+// folder for copies cannot be created, a full disk, ...); the slot file keeps its bytes.
+inline constexpr std::string_view kBackupFailedMessage = "无法备份存档，为保护存档未作修改！";
+// The slot file holds bytes that neither the last load of the slot read nor this editor wrote
+// (the game or a sync rewrote it after the tick); nothing is written and no copy is made.
+inline constexpr std::string_view kChangedSinceLoadMessage =
+    "存档在读取后已被改动，请重新勾选该存档后再修改！";
 
 // A player message as the window shows it: code page 936 text.
 Text Message(std::string_view utf8);

@@ -6,6 +6,8 @@
 //   (a one-second wait in which other handlers, this one included, may run)
 //   ReadBackForRewriting  the slot file as it is now, refused when a rewrite would lose bytes
 //   ChoosePatchBase    the money-patched text to go on from, after a press nested in the wait
+//   WritesOverKnownBytes  refused when the file changed behind the editor's back since the load
+//   KeepCopyOf         a copy of the file as it is now, kept before it is replaced (or refused)
 //   PatchPoints        the new points into it, into the patch box; then the atomic write
 // A save may be tens of megabytes: each step's copies of the text end with the step.
 #include <optional>
@@ -14,6 +16,9 @@
 #include "app/handlers.h"
 #include "app/messages.h"
 #include "app/slot_boxes.h"
+#include "app/slot_records.h"
+#include "platform/platform.h"
+#include "save/backups.h"
 #include "save/codec.h"
 #include "save/locations.h"
 
@@ -81,19 +86,23 @@ void PatchPoints(Window& window, Text base) {
                                        window.GetContent(Control::kNewPointsBox)));
 }
 
-// The money-patched text and whether the file starts with a byte-order mark, or nullopt when the
-// slot file may not be rewritten.
-struct PatchBase {
-  Text text;
-  bool byteOrderMark;
-};
-std::optional<PatchBase> ReadBackAndChooseBase(Window& window, const Text& path, Text afterMoney) {
-  const std::optional<Bytes> onDisk = ReadBackForRewriting(window, path);
-  if (!onDisk) return std::nullopt;
-  const bool byteOrderMark = HasByteOrderMark(*onDisk);
-  return PatchBase{ChoosePatchBase(window.GetContent(Control::kPatchBox), std::move(afterMoney),
-                                   *onDisk, byteOrderMark),
-                   byteOrderMark};
+// Whether the press may write over the file's bytes `onDisk`, going on from `base`: they are what
+// the load of this block's text read, or what the editor wrote before the block began (`atStart`),
+// or exactly the text the press goes on from (a press nested in the wait wrote it). Anything else
+// was put there by someone else after the load, the game or a sync: writing the text loaded
+// before would lose it.
+bool WritesOverKnownBytes(const SlotRecord& atStart, const Bytes& onDisk, const Text& base,
+                          bool byteOrderMark) {
+  return atStart.Knows(HashOfBytes(onDisk)) || EncodeSaveText(base, byteOrderMark) == onDisk;
+}
+
+// A copy of the slot file's bytes, kept before they are replaced. False when none could be made
+// (then the file must not be replaced); true also when the newest copy already holds them.
+bool KeepCopyOf(const Text& slotName, const Bytes& onDisk) {
+  const std::optional<Text> appData = platform::LocalAppDataFolder();
+  if (!appData) return false;
+  return KeepCopy(BackupFolder(*appData, slotName), onDisk, platform::LocalNow()) !=
+         CopyOutcome::kFailed;
 }
 
 void WriteSlot(Window& window, Control slotBox) {
@@ -101,19 +110,38 @@ void WriteSlot(Window& window, Control slotBox) {
   // The text in the save text box is this slot's: take the slot's name with it, so that a list
   // refreshed during the wait below cannot send it to another slot.
   const Text slotName = window.GetCaption(slotBox);
+  const Text path = SlotFilePath(slotName);
+  // What the file held when this text was loaded, and what the editor had written to it since.
+  const SlotRecord atStart = RecordOfSlot(path);
   std::optional<Text> afterMoney = PatchMoney(window);
   if (!afterMoney) return;
   window.SetContent(Control::kPatchBox, *afterMoney);
 
   window.DelayWithEvents(1000);  // other handlers, this one included, may run in here
 
-  const Text path = SlotFilePath(slotName);
-  std::optional<PatchBase> base = ReadBackAndChooseBase(window, path, std::move(*afterMoney));
-  if (!base) return;
-  PatchPoints(window, std::move(base->text));
+  bool byteOrderMark = false;
+  Text base;
+  {
+    // The file's bytes live only in this block: a save may be tens of megabytes.
+    const std::optional<Bytes> onDisk = ReadBackForRewriting(window, path);
+    if (!onDisk) return;
+    byteOrderMark = HasByteOrderMark(*onDisk);
+    base = ChoosePatchBase(window.GetContent(Control::kPatchBox), std::move(*afterMoney), *onDisk,
+                           byteOrderMark);
+    if (!WritesOverKnownBytes(atStart, *onDisk, base, byteOrderMark)) {
+      window.ShowMessage(Message(kChangedSinceLoadMessage));
+      return;
+    }
+    if (!KeepCopyOf(slotName, *onDisk)) {
+      window.ShowMessage(Message(kBackupFailedMessage));
+      return;
+    }
+  }
+  PatchPoints(window, std::move(base));
 
-  if (WriteWholeFile(path, EncodeSaveText(window.GetContent(Control::kPatchBox),
-                                          base->byteOrderMark))) {
+  const Bytes written = EncodeSaveText(window.GetContent(Control::kPatchBox), byteOrderMark);
+  if (WriteWholeFile(path, written)) {
+    RecordWrite(path, HashOfBytes(written));
     window.ShowMessage(Message(kChangedMessage));
   } else {
     window.ShowMessage(Message(kWriteFailedMessage));

@@ -2,6 +2,7 @@
 // against a save root with slot folders.
 #include "app/messages.h"
 #include "app/handlers.h"
+#include "app/slot_records.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "save/backups.h"
 #include "save/codec.h"
 #include "save/locations.h"
 #include "shell/headless/headless_window.h"
@@ -50,6 +52,14 @@ const Text& CannotKeep() {
   static const Text text = Message(kUnkeepableMessage);
   return text;
 }
+const Text& CannotBackUp() {
+  static const Text text = Message(kBackupFailedMessage);
+  return text;
+}
+const Text& ChangedSinceLoad() {
+  static const Text text = Message(kChangedSinceLoadMessage);
+  return text;
+}
 
 constexpr Control kBoxes[] = {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4};
 
@@ -57,6 +67,11 @@ using test::Replaced;
 
 class HandlersTest : public test::SaveTreeTest {
  protected:
+  void SetUp() override {
+    test::SaveTreeTest::SetUp();
+    ForgetSlotRecords();  // as a fresh start of the editor
+  }
+
   // The names the system lists, in its order (what the slot boxes must show).
   TextArray Listed() {
     TextArray names;
@@ -578,13 +593,20 @@ TEST_F(HandlersTest, AFailedWriteSaysSoAndKeepsTheFile) {
   }
 }
 
+// Every file step of a press fails in turn, at its first, second, ... call: reading the file back,
+// making the copy (the folder, the temporary file, writing, flushing, renaming it) and replacing
+// the save. The save is then either as it was, with a refusal shown, or the new bytes with the
+// copy of the old ones in place; no temporary file is left beside the save or the copies.
 TEST_F(HandlersTest, EveryFailingFileStepLeavesTheSaveWholeAndIsReported) {
   using platform::faults::Call;
   const Bytes before = "\xEF\xBB\xBF" + SaveText("1500", "12");
   const Bytes after = "\xEF\xBB\xBF" + SaveText("2000", "30");
+  int copyRefusals = 0;
   for (Call call : {Call::kOpen, Call::kStat, Call::kRead, Call::kWrite, Call::kFlush, Call::kClose,
-                    Call::kRename}) {
+                    Call::kRename, Call::kListFolder, Call::kMakeFolder, Call::kRemove}) {
     for (int n = 1;; ++n) {
+      std::error_code ignored;
+      fs::remove_all(tree().BackupsRoot(), ignored);
       tree().WriteSlotFile("slot", before);
       HeadlessWindow w;
       Load(w, "slot");
@@ -596,18 +618,29 @@ TEST_F(HandlersTest, EveryFailingFileStepLeavesTheSaveWholeAndIsReported) {
       platform::faults::Reset();
       const Bytes now = tree().ReadSlotFile("slot");
       const std::string where = "call " + std::to_string(static_cast<int>(call)) + ", n " + std::to_string(n);
+      const std::vector<std::string> copies = tree().Copies("slot");
+      for (const std::string& name : copies) {
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << where << ": " << name;
+      }
       if (now == before) {
-        EXPECT_EQ(w.Messages(), (std::vector<Text>{WriteFailed()})) << where;
+        ASSERT_EQ(w.Messages().size(), 1u) << where;
+        EXPECT_TRUE(w.Messages()[0] == WriteFailed() || w.Messages()[0] == CannotBackUp()) << where;
+        if (w.Messages()[0] == CannotBackUp()) {
+          ++copyRefusals;
+          EXPECT_TRUE(copies.empty()) << where;
+        }
       } else {
         EXPECT_EQ(now, after) << where;
         EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()})) << where;
+        ASSERT_EQ(copies.size(), 1u) << where << ": the save changed without its copy in place";
+        EXPECT_EQ(test::ReadBytes(tree().BackupFolder("slot") / copies[0]), before) << where;
       }
-      EXPECT_EQ(fs::directory_iterator(tree().SlotFile("slot").parent_path()) != fs::directory_iterator(), true);
-      EXPECT_EQ(std::distance(fs::directory_iterator(tree().SlotFile("slot").parent_path()), fs::directory_iterator()), 1)
+      EXPECT_EQ(test::Listing(tree().SlotFile("slot").parent_path()), std::vector<std::string>{"ini.txt"})
           << where << ": a temporary file was left behind";
       if (!fired) break;
     }
   }
+  EXPECT_GT(copyRefusals, 0);
 }
 
 TEST_F(HandlersTest, NothingLoadedWritesNothing) {
@@ -731,6 +764,231 @@ TEST_F(HandlersTest, APressNestedForAnotherSlotLeavesItsTextOutOfThisOne) {
   EXPECT_EQ(tree().ReadSlotFile(first), SaveText("2000", "12"));
   EXPECT_EQ(tree().ReadSlotFile(second), SaveText("2000", "30") + "only_in_b=1\r\n");
   EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed(), Changed()}));
+}
+
+
+// ---- A copy before each overwrite -------------------------------------------------------------
+
+// The bytes of each copy of a slot, oldest first (the names sort by time; takes of one second are
+// put in order here).
+std::vector<Bytes> CopiesOf(SaveTree& tree, const Text& slot) {
+  std::vector<std::string> names = tree.Copies(slot);
+  std::vector<std::pair<CopyOrder, std::string>> ordered;
+  for (const std::string& name : names) {
+    const std::optional<CopyOrder> order = OrderOfCopy(name);
+    EXPECT_TRUE(order.has_value()) << name << " is no copy's name";
+    if (order) ordered.emplace_back(*order, name);
+  }
+  std::sort(ordered.begin(), ordered.end());
+  std::vector<Bytes> copies;
+  for (const auto& entry : ordered) copies.push_back(test::ReadBytes(tree.BackupFolder(slot) / entry.second));
+  return copies;
+}
+
+TEST_F(HandlersTest, APressKeepsOneCopyOfTheFileAsItWasBeforeIt) {
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"fixture", test::FixtureSave()},
+      {"byte-order mark", "\xEF\xBB\xBF" + SaveText("1500", "12")},
+  };
+  for (const auto& c : cases) {
+    std::error_code ignored;
+    fs::remove_all(tree().BackupsRoot(), ignored);
+    ForgetSlotRecords();
+    tree().WriteSlotFile("slot", c.file);
+    HeadlessWindow w;
+    Load(w, "slot");
+    Write(w, "2000", "30");
+    EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()})) << c.name;
+    EXPECT_EQ(CopiesOf(tree(), "slot"), std::vector<Bytes>{c.file}) << c.name;
+    EXPECT_NE(tree().ReadSlotFile("slot"), c.file) << c.name;
+    // The copies live apart from the save root: no new slot appears.
+    EXPECT_EQ(Listed(), TextArray{"slot"}) << c.name;
+  }
+}
+
+TEST_F(HandlersTest, TheFirstCopyAndTheTwentyNewestRemain) {
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, "slot");
+  // Each press writes over what the one before wrote (the shown money stays "1500": the points
+  // carry the change).
+  for (int i = 1; i <= 25; ++i) Write(w, "2000", std::to_string(i));
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("2000", "25"));
+  const std::vector<Bytes> copies = CopiesOf(tree(), "slot");
+  ASSERT_EQ(copies.size(), 21u);
+  EXPECT_EQ(copies[0], SaveText("1500", "12"));  // the save before the first edit
+  for (int k = 1; k <= 20; ++k) {
+    EXPECT_EQ(copies[k], SaveText("2000", std::to_string(k + 4))) << k;  // before presses 6..25
+  }
+}
+
+TEST_F(HandlersTest, ThreePressesWithTheSameValuesKeepTwoCopies) {
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, "slot");
+  for (int i = 0; i < 3; ++i) Write(w, "2000", "30");
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed(), Changed()}));
+  EXPECT_EQ(CopiesOf(tree(), "slot"), (std::vector<Bytes>{SaveText("1500", "12"), SaveText("2000", "30")}));
+}
+
+TEST_F(HandlersTest, NoCopyNoWrite) {
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  // A file stands where the folder of every slot's copies would be made.
+  fs::create_directories(tree().BackupsRoot().parent_path());
+  test::WriteBytes(tree().BackupsRoot(), "not a folder");
+  HeadlessWindow w;
+  Load(w, "slot");
+  Write(w, "2000", "30");
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{CannotBackUp()}));
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("1500", "12"));
+  EXPECT_EQ(test::ReadBytes(tree().BackupsRoot()), "not a folder");
+#ifndef _WIN32
+  // No local application data folder at all.
+  fs::remove(tree().BackupsRoot());
+  platform::SetLocalAppDataFolder("");
+  Write(w, "2000", "30");
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{CannotBackUp(), CannotBackUp()}));
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("1500", "12"));
+#endif
+}
+
+TEST_F(HandlersTest, AChineseSlotNameGetsItsCopyFolderByTheSameName) {
+  const Text name = Utf8ToGbk("星河重工 第二");
+  tree().WriteSlotFile(name, SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, name);
+  Write(w, "2000", "30");
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()}));
+  EXPECT_EQ(test::Listing(tree().BackupFolder(name).parent_path()),
+            std::vector<std::string>{test::FsPath(name).string()});
+  EXPECT_EQ(CopiesOf(tree(), name), std::vector<Bytes>{SaveText("1500", "12")});
+}
+
+// ---- No write over a save that changed after it was loaded ------------------------------------
+
+TEST_F(HandlersTest, ASaveChangedAfterTheTickIsRefusedUntilTickedAgain) {
+  const Bytes game = SaveText("1600", "13") + "quarter=2\r\n";
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, "slot");
+  tree().WriteSlotFile("slot", game);  // the game saves
+  Write(w, "2000", "30");
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{ChangedSinceLoad()}));
+  EXPECT_EQ(tree().ReadSlotFile("slot"), game);
+  EXPECT_TRUE(tree().Copies("slot").empty());
+
+  // Ticked again: loaded anew, and the press writes from the game's bytes.
+  w.Click(Control::kSlotBox1);
+  w.Click(Control::kSlotBox1);
+  Write(w, "2000", "30");
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{ChangedSinceLoad(), Changed()}));
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("2000", "30") + "quarter=2\r\n");
+  EXPECT_EQ(CopiesOf(tree(), "slot"), std::vector<Bytes>{game});
+}
+
+TEST_F(HandlersTest, OnlyTheEditorsOwnWriteMayStandInPlaceOfTheLoadedBytes) {
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, "slot");
+  Write(w, "2000", "30");
+  Write(w, "2500", "31");  // over the editor's own first write: goes on
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("2500", "31"));
+  tree().WriteSlotFile("slot", SaveText("2500", "32"));  // then the game saves
+  Write(w, "2600", "33");
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("2500", "32"));
+  // The game put back the very bytes that were loaded: nothing of its is lost, so it goes on.
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  Write(w, "2700", "34");
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("2700", "34"));
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed(), ChangedSinceLoad(), Changed()}));
+}
+
+// Nested cases: what runs during the one-second wait of a press.
+TEST_F(HandlersTest, ASaveChangedDuringTheWaitIsRefused) {
+  const Bytes game = SaveText("1600", "13");
+  struct Case {
+    const char* name;
+    std::function<void(HeadlessWindow&)> during;
+    std::vector<Text> messages;
+  };
+  auto gameSaves = [&] { tree().WriteSlotFile("slot", game); };
+  const Case cases[] = {
+      {"the game saves", [&](HeadlessWindow& w) { w.Post(gameSaves, 300); }, {ChangedSinceLoad()}},
+      // Ticking the slot again loads the game's bytes, but this press's text was loaded before.
+      {"the game saves, the slot is ticked again",
+       [&](HeadlessWindow& w) {
+         w.Post(gameSaves, 200);
+         w.PostClick(Control::kSlotBox1, 300);
+         w.PostClick(Control::kSlotBox1, 400);
+       },
+       {ChangedSinceLoad()}},
+      // A second press inside the wait finds the game's bytes in its own wait; so does the first.
+      {"a second press, the game saves in its wait",
+       [&](HeadlessWindow& w) {
+         w.PostClick(Control::kWriteButton, 200);
+         w.Post(gameSaves, 900);
+       },
+       {ChangedSinceLoad(), ChangedSinceLoad()}},
+  };
+  for (const Case& c : cases) {
+    ForgetSlotRecords();
+    tree().WriteSlotFile("slot", SaveText("1500", "12"));
+    HeadlessWindow w;
+    Load(w, "slot");
+    Write(w, "2000", "30", [&] { c.during(w); });
+    EXPECT_EQ(w.Messages(), c.messages) << c.name;
+    EXPECT_EQ(tree().ReadSlotFile("slot"), game) << c.name;
+    EXPECT_TRUE(tree().Copies("slot").empty()) << c.name;
+  }
+}
+
+// ---- The file written is the file listed -------------------------------------------------------
+
+// Windows drops a trailing dot from a folder name in a plain path: "Nova." would be read and
+// written through "Nova". Ticking "Nova." and pressing changes only its own file.
+TEST_F(HandlersTest, AFolderNamedWithATrailingDotIsNotItsTwin) {
+  tree().MakeRoot();
+  ASSERT_TRUE(test::MakeExactFolder(tree().Root() / "Nova."));
+  ASSERT_TRUE(test::MakeExactFolder(tree().Root() / "Nova"));
+  test::WriteBytes(test::ExactPath(tree().Root() / "Nova." / "ini.txt"), SaveText("1500", "12"));
+  test::WriteBytes(test::ExactPath(tree().Root() / "Nova" / "ini.txt"), SaveText("800", "5"));
+  HeadlessWindow w;
+  Load(w, "Nova.");
+  EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "1500\r\n");
+  Write(w, "2000", "30");
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()}));
+  EXPECT_EQ(test::ReadBytes(test::ExactPath(tree().Root() / "Nova." / "ini.txt")), SaveText("2000", "30"));
+  EXPECT_EQ(test::ReadBytes(test::ExactPath(tree().Root() / "Nova" / "ini.txt")), SaveText("800", "5"));
+  // The copy is in the copy folder of "Nova.", not of "Nova".
+  const fs::path copies = test::ExactPath(tree().BackupFolder("Nova."));
+  ASSERT_EQ(test::Listing(copies).size(), 1u);
+  EXPECT_EQ(test::ReadBytes(copies / test::Listing(copies)[0]), SaveText("1500", "12"));
+  EXPECT_FALSE(fs::exists(test::ExactPath(tree().BackupFolder("Nova"))));
+}
+
+// A slot file that is a link into a synced folder: still a link after the press, the file it
+// leads to holds the new bytes, the copy holds that file's old bytes, and no temporary file is
+// left beside either.
+TEST_F(HandlersTest, ALinkedSlotFileStaysALink) {
+  const fs::path synced = tree().Root().parent_path() / "synced";
+  fs::create_directories(synced);
+  test::WriteBytes(synced / "ini.txt", SaveText("1500", "12"));
+  tree().MakeSlot("linked");
+  std::error_code error;
+  fs::create_symlink(synced / "ini.txt", tree().SlotFile("linked"), error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  HeadlessWindow w;
+  Load(w, "linked");
+  Write(w, "2000", "30");
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()}));
+  EXPECT_TRUE(fs::is_symlink(tree().SlotFile("linked")));
+  EXPECT_EQ(test::ReadBytes(synced / "ini.txt"), SaveText("2000", "30"));
+  EXPECT_EQ(test::Listing(synced), std::vector<std::string>{"ini.txt"});
+  EXPECT_EQ(test::Listing(tree().SlotFile("linked").parent_path()), std::vector<std::string>{"ini.txt"});
+  EXPECT_EQ(CopiesOf(tree(), "linked"), std::vector<Bytes>{SaveText("1500", "12")});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "save/codec.h"
 #include "app/handlers.h"
+#include "app/slot_records.h"
 #include "shell/headless/headless_window.h"
 #include "tests/save_tree_fixture.h"
 
@@ -69,11 +70,29 @@ struct Result {
   std::vector<Text> messages;
   Bytes after;
   std::vector<std::string> slotFolder;  // the names in the slot folder afterwards
+  std::vector<Bytes> copies;             // the copies kept of the slot file
 };
+
+// The bytes of every copy kept of the slot.
+std::vector<Bytes> CopiesOfTheSlot(SaveTree& tree) {
+  std::vector<Bytes> copies;
+  for (const std::string& name : tree.Copies(kSlot)) {
+    copies.push_back(test::ReadBytes(tree.BackupFolder(kSlot) / name));
+  }
+  return copies;
+}
+
+// A fresh start of the editor with no copies kept yet.
+void ForgetCopies(SaveTree& tree) {
+  std::error_code ignored;
+  fs::remove_all(tree.BackupsRoot(), ignored);
+  ForgetSlotRecords();
+}
 
 // 查找公司名, a tick of the one slot, the new values typed, 修改金钱和点数.
 Result LoadAndWrite(SaveTree& tree, const Bytes& file, const Text& money = "2000",
                     const Text& points = "35") {
+  ForgetCopies(tree);
   tree.WriteSlotFile(kSlot, file);
   HeadlessWindow w;
   w.Click(Control::kFindSlotsButton);
@@ -89,6 +108,7 @@ Result LoadAndWrite(SaveTree& tree, const Bytes& file, const Text& money = "2000
   r.messages = w.Messages();
   r.after = tree.ReadSlotFile(kSlot);
   r.slotFolder = test::Listing(tree.SlotFile(kSlot).parent_path());
+  r.copies = CopiesOfTheSlot(tree);
   return r;
 }
 
@@ -113,6 +133,13 @@ void RunCase(SaveTree& tree, const Case& c) {
   EXPECT_TRUE(SameBytes(r.after, c.written ? c.written(before) : before));
   // No temporary file is left beside the save.
   EXPECT_EQ(r.slotFolder, std::vector<std::string>{"ini.txt"});
+  // A save that is replaced has its one copy, byte for byte as it was; one left alone has none.
+  if (c.outcome == Outcome::kChanged) {
+    ASSERT_EQ(r.copies.size(), 1u);
+    EXPECT_TRUE(SameBytes(r.copies[0], before));
+  } else {
+    EXPECT_TRUE(r.copies.empty());
+  }
 }
 
 // `b` with the first `from` replaced by `to`.
@@ -367,6 +394,7 @@ TEST_F(HostileSaves, AFaultAtAnySystemCallOfAPressLosesNothing) {
   };
   // One press, with `fault` armed after loading if given.
   auto press = [&](const Save& save, const platform::faults::Fault* fault) {
+    ForgetCopies(tree());
     tree().WriteSlotFile(kSlot, save.before);
     HeadlessWindow w;
     w.Click(Control::kFindSlotsButton);
@@ -395,6 +423,10 @@ TEST_F(HostileSaves, AFaultAtAnySystemCallOfAPressLosesNothing) {
         // leaves the old one. (For a save the press leaves as it is, both are the same.)
         if (messages[0] == MessageOf(Outcome::kChanged)) {
           EXPECT_TRUE(SameBytes(after, save.intended));
+          // Never a changed save without its copy in place.
+          const std::vector<Bytes> copies = CopiesOfTheSlot(tree());
+          ASSERT_EQ(copies.size(), 1u);
+          EXPECT_TRUE(SameBytes(copies[0], save.before));
         } else {
           EXPECT_TRUE(SameBytes(after, save.before));
         }

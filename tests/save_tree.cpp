@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "save/backups.h"
 #include "save/locations.h"
 
 #ifdef _WIN32
@@ -19,6 +20,8 @@ namespace {
 
 #ifdef _WIN32
 constexpr const wchar_t* kSandboxMarker = L"C:\\zentravo-test-sandbox";
+#else
+constexpr std::string_view kLocalAppData = "C:\\LocalAppData";
 #endif
 
 // A "C:\..." path as the file system names it.
@@ -46,9 +49,14 @@ std::optional<std::string> SaveTree::Refusal() {
 SaveTree::SaveTree() {
 #ifndef _WIN32
   platform::SetDriveRoot(drive_.fs().string());
+  platform::SetLocalAppDataFolder(Text(kLocalAppData));
 #endif
+  localAppData_ = platform::LocalAppDataFolder().value_or("");
   std::error_code ignored;
-  if (!Refusal()) fs::remove_all(Root(), ignored);
+  if (!Refusal()) {
+    fs::remove_all(Root(), ignored);
+    fs::remove_all(BackupsRoot(), ignored);
+  }
 }
 
 SaveTree::~SaveTree() {
@@ -59,8 +67,10 @@ SaveTree::~SaveTree() {
     }
     fs::remove_all(Root(), ignored);
   }
+  if (!Refusal()) fs::remove_all(BackupsRoot(), ignored);
 #ifndef _WIN32
   platform::SetDriveRoot("");
+  platform::SetLocalAppDataFolder("");
 #endif
 }
 
@@ -82,6 +92,18 @@ void SaveTree::WriteSlotFile(const Text& name, const Bytes& bytes) {
 }
 
 Bytes SaveTree::ReadSlotFile(const Text& name) const { return ReadBytes(SlotFile(name)); }
+
+fs::path SaveTree::BackupFolder(const Text& name) const {
+  return OnDisk(zt::BackupFolder(localAppData_, name));
+}
+
+fs::path SaveTree::BackupsRoot() const { return BackupFolder("").parent_path().parent_path(); }
+
+std::vector<std::string> SaveTree::Copies(const Text& name) const {
+  std::error_code error;
+  if (!fs::is_directory(BackupFolder(name), error)) return {};
+  return Listing(BackupFolder(name));
+}
 
 Bytes SaveText(const std::string& money, const std::string& points, const std::string& eol) {
   return "[Company]" + eol + "company_name=\xE6\x98\x9F\xE6\xB2\xB3" + eol + "cashAmount=" + money +

@@ -1,5 +1,7 @@
-// A save root with slot folders for the handler tests. Natively it lies under a temporary folder
-// that stands for drive C:. Under Windows the handlers use the real fixed save root, so the tree
+// A save root with slot folders for the handler tests, and the folder where the editor keeps its
+// copies of them. Natively both lie under a temporary folder that stands for drive C:
+// (C:\LocalAppData stands for the local application data folder). Under Windows the handlers
+// use the real fixed save root and the user's real local application data folder, so the tree
 // is made only inside a disposable Wine prefix (one with the marker C:\zentravo-test-sandbox);
 // anywhere else the tests that need it are skipped and no player's save is ever touched.
 #pragma once
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/test_files.h"
 #include "text/text.h"
@@ -35,10 +38,18 @@ class SaveTree {
   void WriteSlotFile(const Text& name, const Bytes& bytes);
   Bytes ReadSlotFile(const Text& name) const;
 
+  // The folder of a slot's copies, whether or not it exists.
+  std::filesystem::path BackupFolder(const Text& name) const;
+  // The folder of every slot's copies (<local app data>\Zentravo修改器).
+  std::filesystem::path BackupsRoot() const;
+  // The names of a slot's copies, sorted; none when the folder is missing.
+  std::vector<std::string> Copies(const Text& name) const;
+
  private:
 #ifndef _WIN32
   TempFolder drive_;  // stands for C:
 #endif
+  Text localAppData_;  // as the tree was made
 };
 
 // A save's text with the two fields, as UTF-8 bytes; `eol` ends every line.
