@@ -248,7 +248,9 @@ bool CreateFolders(const Text& path, IoError* error);
 
 // The file a path finally leads to, symbolic links followed (the path itself, in the system's
 // spelling, when it is no link); nullopt when nothing is there or the system cannot say. Windows:
-// GetFinalPathNameByHandleW, in the "\\?\" form; POSIX: realpath(3), as a POSIX path.
+// GetFinalPathNameByHandleW, in the "\\?\" form (the extended-length path given when that name
+// does not open the same file: Wine 8 names "Nova.\ini.txt" "Nova\ini.txt"); POSIX: realpath(3).
+// Not in the fault seam: when it cannot say, a write goes to the path as given.
 std::optional<Text> FinalPath(const Text& path);
 
 // The user's local application data folder (SHGetKnownFolderPath with FOLDERID_LocalAppData), no

@@ -92,26 +92,53 @@ bool CreateFolders(const Text& path, IoError* error) {
   return true;
 }
 
+namespace {
+
+// An open handle that closes itself.
+struct Handle {
+  HANDLE h;
+  explicit Handle(HANDLE handle) : h(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+  }
+};
+
+// Opens for the attributes and the name only (no access asked); FILE_FLAG_BACKUP_SEMANTICS lets
+// a folder open too. Links are followed, as by every ordinary open.
+HANDLE OpenForName(const std::wstring& path) {
+  return ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION x, y;
+  return ::GetFileInformationByHandle(a, &x) && ::GetFileInformationByHandle(b, &y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
+}  // namespace
+
 std::optional<Text> FinalPath(const Text& path) {
-  // No access asked: the attributes and the name only; FILE_FLAG_BACKUP_SEMANTICS lets a folder
-  // open too. Links are followed, as by every ordinary open.
-  HANDLE h = ::CreateFileW(Wide(ExtendedLengthPath(path)).c_str(), 0,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  const Text exact = ExtendedLengthPath(path);
+  const Handle file(OpenForName(Wide(exact)));
+  if (file.h == INVALID_HANDLE_VALUE) return std::nullopt;
   const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
   std::wstring name(MAX_PATH, L'\0');
-  DWORD size = ::GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()), flags);
+  DWORD size = ::GetFinalPathNameByHandleW(file.h, name.data(), static_cast<DWORD>(name.size()), flags);
   if (size >= name.size()) {
     name.assign(size + 1, L'\0');
-    size = ::GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()), flags);
+    size = ::GetFinalPathNameByHandleW(file.h, name.data(), static_cast<DWORD>(name.size()), flags);
   }
-  ::CloseHandle(h);
   if (size == 0 || size >= name.size()) return std::nullopt;
   name.resize(size);
+  // Wine 8 names "Nova.\ini.txt" as "Nova\ini.txt", its twin; and a name code page 936 cannot
+  // write would lead elsewhere. Only a name that opens this very file is the file's name.
   const Text narrow = Narrow(name.c_str());
-  // A name code page 936 cannot write would lead elsewhere.
-  if (Wide(narrow) != name) return std::nullopt;
+  const Handle named(OpenForName(Wide(narrow)));
+  if (named.h == INVALID_HANDLE_VALUE || !SameFile(file.h, named.h)) return exact;
   return narrow;
 }
 
