@@ -220,6 +220,10 @@ TEST(WholeFile, AFolderNameEndingInADotOrASpaceIsNotItsTwin) {
     TempFolder dir;
     ASSERT_TRUE(test::MakeExactFolder(dir.fs() / "Nova"));
     ASSERT_TRUE(test::MakeExactFolder(dir.fs() / name));
+    struct Remove {
+      std::filesystem::path folder;
+      ~Remove() { test::RemoveExactFolder(folder); }
+    } removeFirst{dir.fs() / name};
     WriteBytes(test::ExactPath(dir.fs() / "Nova" / "ini.txt"), "twin");
     WriteBytes(test::ExactPath(dir.fs() / name / "ini.txt"), "own");
     const Text path = TextConcat(dir.Join(name), kWindows ? "\\ini.txt" : "/ini.txt");

@@ -953,6 +953,13 @@ TEST_F(HandlersTest, AFolderNamedWithATrailingDotIsNotItsTwin) {
   tree().MakeRoot();
   ASSERT_TRUE(test::MakeExactFolder(tree().Root() / "Nova."));
   ASSERT_TRUE(test::MakeExactFolder(tree().Root() / "Nova"));
+  // std::filesystem cannot remove them by their names: they go first.
+  struct Remove {
+    std::vector<fs::path> folders;
+    ~Remove() {
+      for (const fs::path& folder : folders) test::RemoveExactFolder(folder);
+    }
+  } removeFirst{{tree().Root() / "Nova.", tree().BackupFolder("Nova.")}};
   test::WriteBytes(test::ExactPath(tree().Root() / "Nova." / "ini.txt"), SaveText("1500", "12"));
   test::WriteBytes(test::ExactPath(tree().Root() / "Nova" / "ini.txt"), SaveText("800", "5"));
   HeadlessWindow w;
@@ -963,10 +970,11 @@ TEST_F(HandlersTest, AFolderNamedWithATrailingDotIsNotItsTwin) {
   EXPECT_EQ(test::ReadBytes(test::ExactPath(tree().Root() / "Nova." / "ini.txt")), SaveText("2000", "30"));
   EXPECT_EQ(test::ReadBytes(test::ExactPath(tree().Root() / "Nova" / "ini.txt")), SaveText("800", "5"));
   // The copy is in the copy folder of "Nova.", not of "Nova".
-  const fs::path copies = test::ExactPath(tree().BackupFolder("Nova."));
-  ASSERT_EQ(test::Listing(copies).size(), 1u);
-  EXPECT_EQ(test::ReadBytes(copies / test::Listing(copies)[0]), SaveText("1500", "12"));
-  EXPECT_FALSE(fs::exists(test::ExactPath(tree().BackupFolder("Nova"))));
+  const std::vector<std::string> copies = test::Listing(tree().BackupFolder("Nova."));
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(test::ReadBytes(test::ExactPath(tree().BackupFolder("Nova.") / copies[0])),
+            SaveText("1500", "12"));
+  EXPECT_TRUE(test::Listing(tree().BackupFolder("Nova")).empty());
 }
 
 // A slot file that is a link into a synced folder: still a link after the press, the file it

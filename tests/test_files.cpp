@@ -98,9 +98,48 @@ Bytes Replaced(Bytes text, std::string_view from, std::string_view to) {
 
 std::vector<std::string> Listing(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+#ifdef _WIN32
+  // FindFirstFileW takes a folder by its exact name, which std::filesystem does not.
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW((ExactPath(folder).wstring() + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name != L"." && name != L"..") names.push_back(fs::path(name).string());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
+#else
+  std::error_code missing;
+  for (const auto& entry : fs::directory_iterator(folder, missing)) {
+    names.push_back(entry.path().filename().string());
+  }
+#endif
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void RemoveExactFolder(const fs::path& folder) {
+#ifdef _WIN32
+  // Only files are expected inside.
+  WIN32_FIND_DATAW found;
+  const std::wstring exact = ExactPath(folder).wstring();
+  HANDLE search = ::FindFirstFileW((exact + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring file = exact + L"\\" + name;
+      ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+      ::DeleteFileW(file.c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
+  ::RemoveDirectoryW(exact.c_str());
+#else
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+#endif
 }
 
 }  // namespace zt::test

@@ -19,6 +19,8 @@ Text TextPath(const std::filesystem::path& path);
 std::filesystem::path ExactPath(const std::filesystem::path& path);
 // Makes one folder by its exact name (see ExactPath); false when it could not.
 bool MakeExactFolder(const std::filesystem::path& path);
+// Removes a folder of files by its exact name (std::filesystem would reach its twin).
+void RemoveExactFolder(const std::filesystem::path& path);
 
 // A fresh, empty folder, removed with everything in it when the object goes.
 class TempFolder {
@@ -40,7 +42,7 @@ Bytes ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const Bytes& data);
 // Every occurrence of `from` in `text` replaced by `to`, left to right (for expected contents).
 Bytes Replaced(Bytes text, std::string_view from, std::string_view to);
-// The names in a folder, sorted.
+// The names in a folder (by its exact name, see ExactPath), sorted; none when it is missing.
 std::vector<std::string> Listing(const std::filesystem::path& folder);
 
 }  // namespace zt::test
