@@ -11,11 +11,14 @@
 // (--user-only: just the scenario that needs it). Runs only where drive C: holds the sandbox
 // marker, so that it never touches a player's own saves.
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -59,8 +62,37 @@ fs::path SaveRoot() {
   return fs::path(L"C:\\Users\\" + UserName() + L"\\AppData\\LocalLow\\Quorvel\\Vexalia\\Archives");
 }
 
+// The folder of every slot's copies: the local application data folder of this prefix's user
+// (drive_c/users/<name>/AppData/Local), then Zentravo修改器\备份.
+fs::path BackupsRoot() {
+  PWSTR folder = nullptr;
+  fs::path root;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
+    root = fs::path(folder) / L"Zentravo修改器" / L"备份";
+  }
+  CoTaskMemFree(folder);
+  return root;
+}
+
+// The bytes of each copy of a slot, in the order of their names.
+std::vector<std::string> Copies(const std::wstring& slot) {
+  std::vector<std::string> copies;
+  std::error_code ignored;
+  std::vector<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(BackupsRoot() / slot, ignored)) names.push_back(entry.path());
+  std::sort(names.begin(), names.end());
+  for (const fs::path& name : names) {
+    const std::wstring file = name.filename().wstring();
+    Check(file.rfind(L"ini-", 0) == 0 && file.size() >= 23 && file.substr(file.size() - 4) == L".txt",
+          "a copy named ini-YYYYMMDD-HHMMSS.txt: " + Utf8(file));
+    copies.push_back(ReadBytes(name));
+  }
+  return copies;
+}
+
 void RemoveRoot() {
   std::error_code ignored;
+  fs::remove_all(BackupsRoot().parent_path(), ignored);
   if (fs::exists(SaveRoot(), ignored)) {
     for (const auto& entry : fs::recursive_directory_iterator(SaveRoot(), ignored)) {
       SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -109,6 +141,7 @@ const std::wstring kNoSuchSave = L"没有该存档";
 const std::wstring kTooMany = Wide(zt::kTooManySlotsMessage);
 const std::wstring kChanged = Wide(zt::kChangedMessage);
 const std::wstring kWriteFailed = Wide(zt::kWriteFailedMessage);
+const std::wstring kChangedSinceLoad = Wide(zt::kChangedSinceLoadMessage);
 
 // The running editor and its window.
 class Editor {
@@ -445,13 +478,65 @@ void CloseDuringTheWait() {
   });
 }
 
-// Run under a Chinese logon name: the save root and a slot with Chinese names.
+// Run under a Chinese logon name: the save root, the local application data folder and a slot
+// with Chinese names.
 void ChineseUserAndSlot() {
   g_scenario = "user " + Utf8(UserName()) + " and a Chinese slot name";
   WithFixtureLoaded(L"星河重工", [](const Editor& e) {
     Press(e, L"2000", L"30");
     e.ExpectMessage(kChanged);
     CheckBytes(ReadBytes(SlotFile(L"星河重工")), FixturePatched(), "the file after the press");
+    const std::vector<std::string> copies = Copies(L"星河重工");
+    if (Check(copies.size() == 1, "one copy in " + Utf8((BackupsRoot() / L"星河重工").wstring()))) {
+      CheckBytes(copies[0], g_fixture, "the copy holds the save as it was");
+    }
+    e.CloseAndCheckExit();
+  });
+}
+
+// Each press keeps a copy of the save as it was in the prefix's local application data folder;
+// a second press with the same values copies the first press's bytes, a third nothing new.
+void CopiesBeforeEachPress() {
+  g_scenario = "a copy before each press";
+  WithFixtureLoaded(L"slot", [](const Editor& e) {
+    for (int i = 0; i < 3; ++i) {
+      Press(e, L"2000", L"30");
+      e.ExpectMessage(kChanged);
+    }
+    CheckBytes(ReadBytes(SlotFile(L"slot")), FixturePatched(), "the file after the presses");
+    const std::vector<std::string> copies = Copies(L"slot");
+    if (Check(copies.size() == 2, "two copies in " + Utf8((BackupsRoot() / L"slot").wstring()) +
+                                      ", got " + std::to_string(copies.size()))) {
+      // The names sort by time, and a take in the same second ("-2") before ".txt".
+      const bool firstIsOriginal = copies[0] == g_fixture;
+      CheckBytes(firstIsOriginal ? copies[0] : copies[1], g_fixture, "a copy of the save as it was");
+      CheckBytes(firstIsOriginal ? copies[1] : copies[0], FixturePatched(),
+                 "a copy of the first press's bytes");
+    }
+    Check(Listed() == std::vector<std::wstring>{L"slot"}, "no new slot folder in the save root");
+    e.CloseAndCheckExit();
+  });
+}
+
+// The game saves between the tick and the press: refused, nothing written, no copy; ticked
+// again, the press writes from the game's bytes.
+void ChangedAfterTheTick() {
+  g_scenario = "a save changed after the tick";
+  WithFixtureLoaded(L"slot", [](const Editor& e) {
+    const std::string game = Replaced(g_fixture, "cashAmount=1500\r\n", "cashAmount=1600\r\n");
+    WriteBytes(SlotFile(L"slot"), game);
+    Press(e, L"2000", L"30");
+    e.ExpectMessage(kChangedSinceLoad);
+    CheckUntouched(L"slot", game);
+    Check(Copies(L"slot").empty(), "no copy was made");
+    e.Click(Control::kSlotBox1);  // untick
+    e.Click(Control::kSlotBox1);  // tick: loads the game's bytes
+    CheckText(e.Text(Control::kShownMoneyBox), L"1600\r\n", "the money shown after ticking again");
+    Press(e, L"2000", L"30");
+    e.ExpectMessage(kChanged);
+    CheckBytes(ReadBytes(SlotFile(L"slot")), FixturePatched(), "the file after the second press");
+    const std::vector<std::string> copies = Copies(L"slot");
+    if (Check(copies.size() == 1, "one copy")) CheckBytes(copies[0], game, "the copy holds the game's bytes");
     e.CloseAndCheckExit();
   });
 }
@@ -476,7 +561,8 @@ int wmain(int argc, wchar_t** argv) {
   if (!userOnly) {
     scenarios = {NoSlots,      OneAndFourSlots,          FiveSlots,         ListingAgain,
                  SlotWithoutFile, LoadAndWrite,          SecondPressDuringTheWait,
-                 TickDuringTheWait, FailedWrites,        CloseDuringTheWait};
+                 TickDuringTheWait, FailedWrites,        CloseDuringTheWait,
+                 CopiesBeforeEachPress, ChangedAfterTheTick};
   }
   for (auto scenario : scenarios) RunScenario(scenario);
   RemoveRoot();
