@@ -1,8 +1,9 @@
 // What ticking a slot box and pressing 修改金钱和点数 cost next to the least the same job needs.
 //
 //   tick  = a click on slot box 1 until the money and points are shown (read, decode, two fields)
-//   press = a click on the write button until the file is written (two replacements, a re-read and check of
-//           the file, encode, the atomic write), less the one-second wait
+//   press = a click on the write button until the file is written (two replacements, a re-read
+//           and check of the file, the copy of it kept in a folder made for it, encode, the
+//           atomic write), less the one-second wait
 //   plain = ReadWholeFile, DecodeSaveText, EncodeSaveText and WriteWholeFile of the same file
 //
 // Each is the best of several runs, printed as milliseconds and as a ratio against `plain`
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -165,8 +167,12 @@ bool Run(test::SaveTree& tree, const std::vector<std::size_t>& sizesKb) {
     double press = 1e300;
     for (int i = 0; i < runs; ++i) {
       reset();
+      // No copy kept yet: each press makes its folder and its copy.
+      std::error_code ignored;
+      std::filesystem::remove_all(tree.BackupsRoot(), ignored);
       press = std::min(press, d.PressMs());
     }
+    if (tree.Copies(slot).size() != 1) std::abort();
     if (d.Messages() != before + static_cast<std::size_t>(runs)) std::abort();
     if (tree.ReadSlotFile(slot).find("cashAmount=2000\r\n") == Bytes::npos) std::abort();
 
