@@ -145,7 +145,11 @@ std::optional<Text> FinalPath(const Text& path) {
 std::optional<Text> LocalAppDataFolder() {
   PWSTR folder = nullptr;
   std::optional<Text> result;
-  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder)) && folder) {
+  // Not verified: under Wine a user name other than the one the prefix was made for has no such
+  // folder yet, and the copies' folder is made with its parents anyway.
+  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr,
+                                       &folder)) &&
+      folder) {
     const Text narrow = Narrow(folder);
     if (!narrow.empty() && Wide(narrow) == folder) result = narrow;
   }

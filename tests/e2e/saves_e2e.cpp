@@ -67,7 +67,7 @@ fs::path SaveRoot() {
 fs::path BackupsRoot() {
   PWSTR folder = nullptr;
   fs::path root;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &folder))) {
     root = fs::path(folder) / L"Zentravo修改器" / L"备份";
   }
   CoTaskMemFree(folder);
