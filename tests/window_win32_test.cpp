@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "shell/dpi.h"
 #include "tests/recording_handlers.h"
 
 namespace zt::win32 {
@@ -119,6 +120,254 @@ TEST_F(WindowTest, TheIconIsTheLargeAndTheSmallIcon) {
   DeleteObject(info.hbmMask);
   EXPECT_EQ(GetClassLongPtrW(window_->hwnd(), GCLP_HBRBACKGROUND),
             static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
+}
+
+// ---- Display scale ---------------------------------------------------------------------------
+
+// The DPI Windows gives the window (the system's where the call is missing); the window itself
+// follows the DPI that WM_DPICHANGED brings.
+int WindowDpi(HWND hwnd) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  const auto get = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (get) return static_cast<int>(get(hwnd));
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+RECT WindowRect(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+// Where a control lies in its parent's client area.
+RECT RectInParent(HWND hwnd) {
+  RECT r = WindowRect(hwnd);
+  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+LOGFONTW FontOf(HWND hwnd) {
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font;
+}
+
+// Tells the window that it is now on a screen of `dpi`, as Windows does when it is dragged there.
+void MoveToScreenOfDpi(HWND hwnd, int dpi, RECT suggested) {
+  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+// Puts the window back at the DPI and place it had, whatever the test did meanwhile.
+class DpiRestorer {
+ public:
+  explicit DpiRestorer(HWND hwnd) : hwnd_(hwnd), dpi_(WindowDpi(hwnd)), rect_(WindowRect(hwnd)) {}
+  DpiRestorer(const DpiRestorer&) = delete;
+  DpiRestorer& operator=(const DpiRestorer&) = delete;
+  ~DpiRestorer() { MoveToScreenOfDpi(hwnd_, dpi_, rect_); }
+  int dpi() const { return dpi_; }
+  RECT rect() const { return rect_; }
+
+ private:
+  HWND hwnd_;
+  int dpi_;
+  RECT rect_;
+};
+
+// Each edge of a control is its 96-DPI edge times dpi/96, give or take two pixels of rounding.
+void ExpectScaledRect(const RECT& actual, const ControlRow& row, int dpi) {
+  const double scale = dpi / 96.0;
+  const double expected[] = {row.left * scale, row.top * scale, (row.left + row.width) * scale,
+                             (row.top + row.height) * scale};
+  const LONG edges[] = {actual.left, actual.top, actual.right, actual.bottom};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(edges[i], expected[i], 2.0)
+        << row.designName << " at " << dpi << " DPI, edge " << i << " (left, top, right, bottom)";
+  }
+}
+
+using WindowScaleTest = WindowTest;
+
+TEST_F(WindowScaleTest, ControlsAreTheTablesPlacesScaledToTheWindowsDpi) {
+  const HWND main = window_->hwnd();
+  const int dpi = WindowDpi(main);
+  RECT client{};
+  GetClientRect(main, &client);
+  for (const ControlRow& row : kControls) {
+    const RECT r = RectInParent(Hwnd(row.id));
+    ExpectScaledRect(r, row, dpi);
+    if (IsOffScreen(row)) {
+      EXPECT_GE(r.left, client.right) << row.designName << " lies beyond the client area";
+    } else if (row.parent == Parent::kWindow) {
+      EXPECT_LE(r.right, client.right) << row.designName << " lies inside the client area";
+      EXPECT_LE(r.bottom, client.bottom) << row.designName << " lies inside the client area";
+    }
+  }
+}
+
+TEST_F(WindowScaleTest, ADpiChangeLaysTheControlsOutAgainAndKeepsEachAsItWas) {
+  const HWND main = window_->hwnd();
+  // A state that a layout made anew would lose.
+  window_->SetContent(Control::kNewMoneyBox, "1500");
+  window_->SetContent(Control::kSlotListBox, Gbk("公司一\r\n公司二\r\n"));
+  window_->SetEnabled(Control::kSlotBox2, true);
+  window_->SetChecked(Control::kSlotBox2, true);
+  window_->SetCaption(Control::kSlotBox2, Gbk("公司二"));
+  window_->SetEnabled(Control::kWriteButton, false);
+  SetFocus(Hwnd(Control::kNewMoneyBox));
+  SendMessageW(Hwnd(Control::kNewMoneyBox), EM_SETSEL, 1, 3);
+  window_->PumpEvents();
+  g_raised.clear();
+
+  struct Seen {
+    std::wstring text;
+    bool enabled, checked;
+    HWND next;  // below it in the stacking order
+  };
+  const auto see = [&] {
+    std::vector<Seen> seen;
+    for (const ControlRow& row : kControls) {
+      seen.push_back({NativeText(row.id), IsWindowEnabled(Hwnd(row.id)) != FALSE,
+                      SendMessageW(Hwnd(row.id), BM_GETCHECK, 0, 0) == BST_CHECKED,
+                      GetWindow(Hwnd(row.id), GW_HWNDNEXT)});
+    }
+    return seen;
+  };
+  const std::vector<Seen> before = see();
+  const LOGFONTW font96 = FontOf(main);
+  std::vector<RECT> rects;
+  for (const ControlRow& row : kControls) rects.push_back(RectInParent(Hwnd(row.id)));
+
+  {
+    DpiRestorer restorer(main);
+    const int from = restorer.dpi();
+    const int to = from == 144 ? 192 : 144;
+    // The rectangle Windows suggests: on the other screen, at the other size.
+    const RECT suggested{restorer.rect().left + 40, restorer.rect().top + 20,
+                         restorer.rect().left + 40 + 640, restorer.rect().top + 20 + 580};
+    MoveToScreenOfDpi(main, to, suggested);
+
+    const RECT now = WindowRect(main);
+    EXPECT_EQ(now.left, suggested.left);
+    EXPECT_EQ(now.top, suggested.top);
+    EXPECT_EQ(now.right, suggested.right);
+    EXPECT_EQ(now.bottom, suggested.bottom);
+    for (const ControlRow& row : kControls) ExpectScaledRect(RectInParent(Hwnd(row.id)), row, to);
+    // The system's message font at the new DPI, one font for every control.
+    const LOGFONTW font = FontOf(main);
+    EXPECT_STREQ(font.lfFaceName, font96.lfFaceName);
+    EXPECT_NEAR(font.lfHeight, font96.lfHeight * to / static_cast<double>(from), 1.0);
+    for (const ControlRow& row : kControls) {
+      EXPECT_EQ(SendMessageW(Hwnd(row.id), WM_GETFONT, 0, 0), SendMessageW(main, WM_GETFONT, 0, 0))
+          << row.designName;
+    }
+  }
+  // Nothing but places, sizes and the font changed, and no event was raised; back at the first
+  // DPI the window is exactly as it was.
+  const std::vector<Seen> after = see();
+  for (const ControlRow& row : kControls) {
+    const int i = static_cast<int>(row.id);
+    EXPECT_EQ(after[i].text, before[i].text) << row.designName;
+    EXPECT_EQ(after[i].enabled, before[i].enabled) << row.designName;
+    EXPECT_EQ(after[i].checked, before[i].checked) << row.designName;
+    EXPECT_EQ(after[i].next, before[i].next) << row.designName << ": stacking order";
+    const RECT r = RectInParent(Hwnd(row.id));
+    EXPECT_TRUE(EqualRect(&r, &rects[i])) << row.designName;
+  }
+  EXPECT_EQ(window_->GetContent(Control::kNewMoneyBox), "1500");
+  EXPECT_EQ(window_->GetContent(Control::kSlotListBox), Gbk("公司一\r\n公司二\r\n"));
+  EXPECT_EQ(GetFocus(), Hwnd(Control::kNewMoneyBox));
+  DWORD start = 0, end = 0;
+  SendMessageW(Hwnd(Control::kNewMoneyBox), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 1u);
+  EXPECT_EQ(end, 3u);
+  EXPECT_EQ(FontOf(main).lfHeight, font96.lfHeight);
+  EXPECT_EQ(g_raised, std::vector<Raised>{}) << "no event is raised";
+}
+
+// The size of a text in a control's own font: one line, and laid out with word breaks within
+// `width` as a static control or a multi-line button lays it out.
+struct TextSize {
+  SIZE line;
+  RECT wrapped;
+  int lineHeight;
+};
+TextSize MeasureIn(HWND control, const std::wstring& text, int width) {
+  HDC dc = GetDC(control);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  TextSize size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size.line);
+  size.wrapped = {0, 0, width, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &size.wrapped,
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  size.lineHeight = metrics.tmHeight;
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size;
+}
+
+// Every text a player sees, whole in its control: the captions of the labels, buttons, check
+// boxes and the group box, and in the whole-number boxes the widest number they take.
+void ExpectTextsFit(MainWindow& window, int dpi) {
+  const auto px = [dpi](int value96) { return ScaleForDpi(value96, dpi); };
+  for (const ControlRow& row : kControls) {
+    if (IsOffScreen(row)) continue;
+    const HWND hwnd = window.ControlWindow(row.id);
+    RECT room{};
+    GetClientRect(hwnd, &room);
+    std::wstring text(512, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), 512)));
+    bool checkHeight = true;
+    switch (row.kind) {
+      case ControlKind::kLabel:
+        break;
+      case ControlKind::kButton:
+        InflateRect(&room, -px(3), -px(3));  // the raised edge
+        break;
+      case ControlKind::kCheckBox:
+        room.left += px(13 + 6);  // the box and the gap before the text
+        break;
+      case ControlKind::kGroupBox:
+        InflateRect(&room, -px(9), 0);  // the caption sits on the frame, indented
+        checkHeight = false;
+        break;
+      case ControlKind::kEdit:
+      case ControlKind::kIntegerEdit: {
+        const LRESULT margins = SendMessageW(hwnd, EM_GETMARGINS, 0, 0);
+        room.left += LOWORD(margins) + 1;
+        room.right -= HIWORD(margins) + 1;
+        if (row.multiLine) continue;
+        // Shown and new money and points: whole numbers of 32 bits.
+        if (text.empty()) text = L"-2147483648";
+        break;
+      }
+    }
+    const int width = room.right - room.left;
+    const int height = room.bottom - room.top;
+    const TextSize size = MeasureIn(hwnd, text, width);
+    const std::string what = std::string(row.designName) + " at " + std::to_string(dpi) + " DPI";
+    EXPECT_LE(size.line.cx, width) << what << ": the text is wider than its room";
+    if (checkHeight) {
+      EXPECT_LE(size.lineHeight, height) << what << ": a line is taller than its room";
+      EXPECT_LE(size.wrapped.bottom, height) << what << ": the text wraps beyond its room";
+    }
+  }
+}
+
+TEST_F(WindowScaleTest, EveryVisibleTextFitsItsControlAtEveryScale) {
+  const HWND main = window_->hwnd();
+  DpiRestorer restorer(main);
+  ExpectTextsFit(*window_, restorer.dpi());
+  for (int dpi : {96, 120, 144, 192}) {
+    MoveToScreenOfDpi(main, dpi, restorer.rect());
+    ExpectTextsFit(*window_, dpi);
+  }
 }
 
 // ---- Contents --------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
 #include "shell/control_kinds.h"
+#include "shell/dpi.h"
 
 namespace zt::win32 {
 namespace {
@@ -17,6 +18,9 @@ constexpr UINT_PTR kSubclassId = 1;
 constexpr int kIconResource = 1;  // res/zentravo.rc
 
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+// WM_GETDPISCALEDSIZE (Windows 10 1703), which headers for older Windows versions leave out.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 const wchar_t* ClassOf(ControlKind kind) {
   switch (kind) {
@@ -64,12 +68,98 @@ DWORD ExStyleOf(const ControlRow& row) {
   return 0;
 }
 
-// The system's user-interface font (the message font of the non-client metrics).
-HFONT CreateUiFont() {
+// ---- Display scale ---------------------------------------------------------------------------
+
+// The calls for per-monitor DPI that Windows 10 added, looked up at run time: the program still
+// starts on Windows 7 and 8, which lack them. Null where missing.
+struct DpiCalls {
+  UINT(WINAPI* getDpiForWindow)(HWND) = nullptr;
+  BOOL(WINAPI* adjustWindowRectExForDpi)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
+  BOOL(WINAPI* systemParametersInfoForDpi)(UINT, UINT, void*, UINT, UINT) = nullptr;
+};
+
+template <typename Function>
+void LoadCall(HMODULE module, const char* name, Function* call) {
+  // Through void (*)(): the one function pointer type that casts to any other without a warning.
+  *call = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+const DpiCalls& Dpi() {
+  static const DpiCalls calls = [] {
+    DpiCalls loaded;
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+      LoadCall(user32, "GetDpiForWindow", &loaded.getDpiForWindow);
+      LoadCall(user32, "AdjustWindowRectExForDpi", &loaded.adjustWindowRectExForDpi);
+      LoadCall(user32, "SystemParametersInfoForDpi", &loaded.systemParametersInfoForDpi);
+    }
+    return loaded;
+  }();
+  return calls;
+}
+
+// The DPI the whole system runs at (the one screen's, before Windows 8.1).
+int SystemDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kStandardDpi;
+}
+
+// The DPI of the screen a window is on, or the system's where that cannot be asked.
+int DpiOf(HWND hwnd) {
+  if (Dpi().getDpiForWindow) {
+    if (const UINT dpi = Dpi().getDpiForWindow(hwnd)) return static_cast<int>(dpi);
+  }
+  return SystemDpi();
+}
+
+// The main window's frame (title bar and borders) at a DPI.
+Frame FrameAt(int dpi) {
+  RECT r{};
+  if (Dpi().adjustWindowRectExForDpi &&
+      Dpi().adjustWindowRectExForDpi(&r, kWindowStyle, FALSE, 0, static_cast<UINT>(dpi))) {
+    return {-r.left, -r.top, r.right, r.bottom};
+  }
+  // Without it, the system gives the frame at its own DPI.
+  r = RECT{};
+  AdjustWindowRectEx(&r, kWindowStyle, FALSE, 0);
+  return ScaleBetweenDpis(Frame{-r.left, -r.top, r.right, r.bottom}, SystemDpi(), dpi);
+}
+
+// The main window's outer size at a DPI: the 96-DPI client area scaled, with the frame at that
+// DPI around it. At 96 DPI it is exactly kWindowWidth x kWindowHeight.
+Size OuterSizeAt(int dpi) {
+  const Size client =
+      ClientSizeForDpi({kWindowWidth, kWindowHeight}, FrameAt(kStandardDpi), dpi);
+  return OuterOf(client, FrameAt(dpi));
+}
+
+// The main window's place at a DPI: centred on the main screen.
+RECT CentredRectAt(int dpi) {
+  const Size outer = OuterSizeAt(dpi);
+  const int left = CentredStart(GetSystemMetrics(SM_CXSCREEN), outer.width);
+  const int top = CentredStart(GetSystemMetrics(SM_CYSCREEN), outer.height);
+  return {left, top, left + outer.width, top + outer.height};
+}
+
+Rect RectAt(const ControlRow& row, int dpi) {
+  return ScaleForDpi(Rect{row.left, row.top, row.width, row.height}, dpi);
+}
+
+// The system's user-interface font (the message font of the non-client metrics) at a DPI.
+HFONT CreateUiFont(int dpi) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
+  if (Dpi().systemParametersInfoForDpi &&
+      Dpi().systemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                                       static_cast<UINT>(dpi))) {
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+  }
+  // Without it, the system gives the font at its own DPI.
   if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    if (HFONT font = CreateFontIndirectW(&metrics.lfMessageFont)) return font;
+    metrics.lfMessageFont.lfHeight =
+        ScaleBetweenDpis(metrics.lfMessageFont.lfHeight, SystemDpi(), dpi);
+    return CreateFontIndirectW(&metrics.lfMessageFont);
   }
   return nullptr;
 }
@@ -102,7 +192,6 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create() {
-  font_.reset(CreateUiFont());
   bigIcon_.reset(static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource),
                                                IMAGE_ICON, 64, 64, LR_DEFAULTCOLOR)));
   smallIcon_.reset(static_cast<HICON>(
@@ -120,14 +209,23 @@ bool MainWindow::Create() {
   wc.lpszClassName = kClassName;
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
+  // Sized for the system's DPI, then for the DPI of the screen it is on where that differs.
+  const int systemDpi = SystemDpi();
+  const RECT place = CentredRectAt(systemDpi);
   const std::wstring title = platform::Wide(platform::Utf8ToGbk(kWindowTitle));
   // Hidden until the created event has run; the procedure binds this object at WM_NCCREATE.
-  if (!CreateWindowExW(0, kClassName, title.c_str(), kWindowStyle, left, top, kWindowWidth,
-                       kWindowHeight, nullptr, nullptr, instance_, this)) {
+  if (!CreateWindowExW(0, kClassName, title.c_str(), kWindowStyle, place.left, place.top,
+                       place.right - place.left, place.bottom - place.top, nullptr, nullptr,
+                       instance_, this)) {
     return false;
   }
+  dpi_ = DpiOf(hwnd_);
+  if (dpi_ != systemDpi) {
+    const RECT r = CentredRectAt(dpi_);
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  font_.reset(CreateUiFont(dpi_));
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
   if (!CreateControls()) return false;
@@ -144,8 +242,9 @@ bool MainWindow::CreateControls() {
         row.parent == Parent::kGroupBox ? slots_[Index(Control::kEditGroup)].hwnd : hwnd_;
     if (!parent) return false;
     const std::wstring text = platform::Wide(slot.text);
+    const Rect r = RectAt(row, dpi_);
     slot.hwnd = CreateWindowExW(ExStyleOf(row), ClassOf(row.kind), text.c_str(), StyleOf(row),
-                                row.left, row.top, row.width, row.height, parent,
+                                r.left, r.top, r.width, r.height, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row.id))),
                                 instance_, nullptr);
     if (!slot.hwnd) return false;
@@ -180,6 +279,26 @@ bool MainWindow::CreateControls() {
     }
   }
   return true;
+}
+
+void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  HFONT font = CreateUiFont(dpi);
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // Every control moves, resizes and takes the new font; none is made anew, so each keeps its
+  // content, state and place in the stacking order.
+  for (const ControlRow& row : kControls) {
+    const HWND hwnd = slots_[Index(row.id)].hwnd;
+    if (!hwnd) continue;
+    const Rect r = RectAt(row, dpi);
+    SetWindowPos(hwnd, nullptr, r.left, r.top, r.width, r.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    if (font) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  // The old font goes once no control uses it.
+  if (font) font_.reset(font);
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void MainWindow::Show() {
@@ -249,6 +368,19 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_.get());
+    case kGetDpiScaledSize: {
+      // Per-monitor v2 asks, before the window moves to a screen of another scale, for its size
+      // there: the rectangle WM_DPICHANGED then suggests has it exactly.
+      const Size outer = OuterSizeAt(static_cast<int>(wParam));
+      auto* size = reinterpret_cast<SIZE*>(lParam);
+      size->cx = outer.width;
+      size->cy = outer.height;
+      return TRUE;
+    }
+    case WM_DPICHANGED:
+      // The window moved to a screen of another scale (LOWORD: the new DPI across).
+      OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_SYSCOMMAND:
       // A fixed frame: neither maximised nor resized, whatever asks for it.
       if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_SIZE) return 0;

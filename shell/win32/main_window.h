@@ -43,8 +43,9 @@ class MainWindow final : public Window {
   MainWindow& operator=(const MainWindow&) = delete;
   ~MainWindow() override;
 
-  // Creates the window hidden and centred, with its twenty controls, then raises its created
-  // event (which may end the program). False when the window cannot be created.
+  // Creates the window hidden and centred, with its twenty controls placed and sized for the DPI
+  // of its screen, then raises its created event (which may end the program). False when the
+  // window cannot be created.
   bool Create();
   // Shows the window normally and makes it the active window; the focus goes to kFirstFocus.
   void Show();
@@ -86,6 +87,9 @@ class MainWindow final : public Window {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(int id, int code);
   bool CreateControls();
+  // The window moved to a screen of another DPI: it takes the suggested place and size, and its
+  // controls their places, sizes and font at the new DPI.
+  void OnDpiChanged(int dpi, const RECT& suggested);
 
   // Puts a box's bytes into its native control (or clears it, for a large off-screen text).
   void PushContent(int index);
@@ -107,6 +111,7 @@ class MainWindow final : public Window {
   bool created_ = false;   // the window existed and has not been destroyed since
   bool ending_ = false;    // EndProgram runs: no handler runs any more
   HWND lastFocus_ = nullptr;
+  int dpi_ = 96;           // of the screen the window is on
   std::array<Slot, kControlCount> slots_;
   OwnedFont font_;
   OwnedIcon bigIcon_;
