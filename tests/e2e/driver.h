@@ -92,6 +92,9 @@ HWND WaitForShownWindow(DWORD timeoutMs);
 // A control of the editor's window, found by its id in its parent (the window or the group box).
 HWND ControlWindow(HWND main, Control c);
 
+// Where a child lies in its parent's client area.
+RECT RectInParent(HWND hwnd);
+
 enum class BoxState { kAny, kShown };
 // A message box of the process: a dialog titled "信息：", or nullptr. kShown passes over a box that
 // is hidden, as one is between its OK and its end.
@@ -99,5 +102,10 @@ HWND FindMessageBox(DWORD processId, BoxState state = BoxState::kAny);
 // The message a message box shows.
 std::wstring MessageOf(HWND box);
 void PressOk(HWND box);
+
+// ---- Screenshot ------------------------------------------------------------------------------
+
+// Saves the window as it is on the screen as a 24-bit BMP; false when it cannot.
+bool SaveScreenshot(HWND hwnd, const std::wstring& path);
 
 }  // namespace zt::e2e

@@ -45,14 +45,6 @@ bool ProcessListed(const std::wstring& image) {
 
 // ---- Windows of another process --------------------------------------------------------------
 
-// Where a child lies in its parent's client area.
-RECT RectInParent(HWND hwnd) {
-  RECT r;
-  GetWindowRect(hwnd, &r);
-  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
 // A click of the mouse inside a control, as posted messages: an edit box takes the focus.
 void PostClick(HWND hwnd) {
   PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
@@ -61,51 +53,6 @@ void PostClick(HWND hwnd) {
 
 bool WaitForText(HWND hwnd, const std::wstring& expected, std::wstring* last) {
   return WaitFor([&] { return (*last = TextOf(hwnd)) == expected; }, 5000);
-}
-
-// ---- Screenshot ------------------------------------------------------------------------------
-
-// The window as it is on the screen, as a 24-bit BMP.
-bool SaveScreenshot(HWND hwnd, const std::wstring& path) {
-  RECT r;
-  GetWindowRect(hwnd, &r);
-  const int width = r.right - r.left;
-  const int height = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;  // bottom-up, as BMP files are
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool ok = false;
-  if (bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    SelectObject(memory, old);
-    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    const DWORD imageSize = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + imageSize;
-    info.bmiHeader.biSizeImage = imageSize;
-    if (FILE* out = _wfopen(path.c_str(), L"wb")) {
-      ok = std::fwrite(&file, sizeof file, 1, out) == 1 &&
-           std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-           std::fwrite(bits, imageSize, 1, out) == 1;
-      ok = std::fclose(out) == 0 && ok;
-    }
-    DeleteObject(bitmap);
-  }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return ok;
 }
 
 // ---- Scenarios -------------------------------------------------------------------------------
