@@ -32,10 +32,7 @@ Function User32Call(const char* name) {
       GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
 }
 using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-using ContextOfWindowFn = HANDLE(WINAPI*)(HWND);
-using AwarenessOfContextFn = int(WINAPI*)(HANDLE);
 using SetProcessContextFn = BOOL(WINAPI*)(HANDLE);
-constexpr int kPerMonitorAware = 2;  // DPI_AWARENESS_PER_MONITOR_AWARE
 const auto kPerMonitorAwareV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
 
 // This program sees the editor's windows in the screen's own pixels only when it is DPI-aware
@@ -68,21 +65,34 @@ bool NearScaled(long actual, int value96, int dpi) {
 
 std::string Numbers(long a, long b) { return std::to_string(a) + "x" + std::to_string(b); }
 
+// The editor's manifest declares per-monitor awareness, v2 first, with the older declarations
+// behind it: Windows then neither stretches its bitmap nor hides the scale from it.
+void CheckManifest(const std::wstring& editorPath) {
+  HMODULE image = LoadLibraryExW(editorPath.c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+  if (!Check(image != nullptr, "the editor's resources can be read")) return;
+  HRSRC manifest = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  if (Check(manifest != nullptr, "a manifest with id 1")) {
+    const char* text = static_cast<const char*>(LockResource(LoadResource(image, manifest)));
+    const std::string xml(text, SizeofResource(image, manifest));
+    Check(xml.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                   "PerMonitorV2, PerMonitor</dpiAwareness>") != std::string::npos,
+          "the manifest declares per-monitor v2 awareness, per-monitor behind it");
+    Check(xml.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">"
+                   "true/pm</dpiAware>") != std::string::npos,
+          "the manifest declares dpiAware true/pm for Windows versions before 10");
+  }
+  FreeLibrary(image);
+}
+
 void ScenarioScale(const std::wstring& editorPath, int dpi, const std::wstring& screenshot) {
   g_scenario = "window at " + std::to_string(dpi) + " DPI";
   if (!CheckEq(SystemDpi(), dpi, "the display's DPI (LogPixels)")) return;
+  CheckManifest(editorPath);
   Child editor;
   if (!Check(editor.Start(editorPath), "the editor starts")) return;
   const HWND main = WaitForShownWindow(20000);
   if (!Check(main != nullptr, "the window is shown")) return;
-
-  // The manifest made the editor per-monitor DPI-aware: Windows neither stretches its bitmap
-  // nor hides the scale from it.
-  const auto contextOf = User32Call<ContextOfWindowFn>("GetWindowDpiAwarenessContext");
-  const auto awarenessOf = User32Call<AwarenessOfContextFn>("GetAwarenessFromDpiAwarenessContext");
-  if (Check(contextOf && awarenessOf, "the system tells a window's DPI awareness")) {
-    CheckEq(awarenessOf(contextOf(main)), kPerMonitorAware, "the window's DPI awareness");
-  }
 
   // The client area is the 96-DPI one scaled; the frame of this DPI goes around it.
   const zt::Frame frame96 = FrameAt(main, 96);
