@@ -1,8 +1,8 @@
 // "查找公司名" (the find-slots button): lists the save slots and names the slot boxes after them.
-#include "app/messages.h"
 #include "app/handlers.h"
-#include "save/locations.h"
+#include "app/messages.h"
 #include "app/slot_boxes.h"
+#include "save/locations.h"
 
 namespace zt {
 

@@ -1,8 +1,8 @@
 // The running-game guard: the editor refuses to work while the game runs.
 #pragma once
 
-#include "platform/processes.h"
 #include "app/window.h"
+#include "platform/processes.h"
 #include "text/text.h"
 
 namespace zt {

@@ -22,7 +22,8 @@ inline constexpr std::string_view kWriteFailedMessage = "修改失败，存档�
 inline constexpr std::string_view kNothingLoadedMessage = "没有读取到存档内容，无法修改！";
 // The slot file holds bytes that a rewrite would not keep (invalid UTF-8, characters code page
 // 936 cannot write, a zero byte).
-inline constexpr std::string_view kUnkeepableMessage = "存档含有无法保留的字符，为保护存档未作修改！";
+inline constexpr std::string_view kUnkeepableMessage =
+    "存档含有无法保留的字符，为保护存档未作修改！";
 // The copy of the slot file that must be kept before it is replaced could not be made (the
 // folder for copies cannot be created, a full disk, ...); the slot file keeps its bytes.
 inline constexpr std::string_view kBackupFailedMessage = "无法备份存档，为保护存档未作修改！";

@@ -30,7 +30,9 @@ void RecordLoad(const Text& slotFile, const Bytes& bytes) {
   Records()[slotFile].loaded = HashOfBytes(bytes);
 }
 
-void RecordWrite(const Text& slotFile, const BytesHash& hash) { Records()[slotFile].written = hash; }
+void RecordWrite(const Text& slotFile, const BytesHash& hash) {
+  Records()[slotFile].written = hash;
+}
 
 void ForgetSlotRecords() { Records().clear(); }
 

@@ -22,19 +22,19 @@ enum class Control : int {
   kSpareBox5,         // off-screen, read and written by nothing
   kPatchBox,          // off-screen: the text being patched and written
   kCreditsLabel,
-  kEditGroup,         // the group box "修改功能区"
+  kEditGroup,  // the group box "修改功能区"
   kSlotBox4,
   kSlotBox3,
   kSlotBox2,
   kSlotBox1,
-  kSaveTextBox,       // off-screen: the decoded text of the slot loaded last
-  kFindSlotsButton,   // "查找公司名"
-  kSlotListBox,       // off-screen: the slot names of the last listing, each with "\r\n"
+  kSaveTextBox,      // off-screen: the decoded text of the slot loaded last
+  kFindSlotsButton,  // "查找公司名"
+  kSlotListBox,      // off-screen: the slot names of the last listing, each with "\r\n"
   kPointsLabel,
   kMoneyLabel,
-  kWriteButton,       // "修改金钱和点数"
-  kShownPointsBox,    // the points as loaded (disabled: shown only)
-  kShownMoneyBox,     // the money as loaded (disabled: shown only)
+  kWriteButton,     // "修改金钱和点数"
+  kShownPointsBox,  // the points as loaded (disabled: shown only)
+  kShownMoneyBox,   // the money as loaded (disabled: shown only)
 };
 inline constexpr int kControlCount = 20;
 

@@ -81,9 +81,10 @@ Text ChoosePatchBase(Text inPatchBox, Text afterMoney, const Bytes& onDisk, bool
 
 // The base with the typed points in place of the shown points, into the patch box.
 void PatchPoints(Window& window, Text base) {
-  window.SetContent(Control::kPatchBox,
-                    ReplaceIfBothGiven(base, kPointsKey, window.GetContent(Control::kShownPointsBox),
-                                       window.GetContent(Control::kNewPointsBox)));
+  window.SetContent(
+      Control::kPatchBox,
+      ReplaceIfBothGiven(base, kPointsKey, window.GetContent(Control::kShownPointsBox),
+                         window.GetContent(Control::kNewPointsBox)));
 }
 
 // Whether the press may write over the file's bytes `onDisk`, going on from `base`: they are what

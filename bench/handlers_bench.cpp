@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "bench/generated_save.h"
+#include "platform/platform.h"
 #include "save/codec.h"
 #include "save/locations.h"
 #include "shell/headless/headless_window.h"
@@ -159,7 +159,11 @@ bool Run(test::SaveTree& tree, const std::vector<std::size_t>& sizesKb) {
 
     Driver d;
     const double tick = BestMs(
-        runs, [&] { reset(); d.Click(Control::kSlotBox1); },  // untick
+        runs,
+        [&] {
+          reset();
+          d.Click(Control::kSlotBox1);
+        },  // untick
         [&] { d.Click(Control::kSlotBox1); });
     if (d.window().GetContent(Control::kShownMoneyBox) != "1500\r\n") std::abort();
 

@@ -42,7 +42,8 @@ bool WriteSave(const std::string& kind, std::size_t size, const std::filesystem:
   };
   const std::string fields = test::SaveText("1500", "12");
   if (kind == "fields-at-end") {
-    const std::string line = "note=\xE6\x98\x9F\xE6\xB2\xB3\xE6\x96\xB0\xE5\x9E\x8B abcdefghij 0123456789\r\n";
+    const std::string line =
+        "note=\xE6\x98\x9F\xE6\xB2\xB3\xE6\x96\xB0\xE5\x9E\x8B abcdefghij 0123456789\r\n";
     while (written + fields.size() < size) put(line);
     put(fields);
   } else if (kind == "one-line") {
@@ -77,7 +78,8 @@ bool WriteSave(const std::string& kind, std::size_t size, const std::filesystem:
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s fields-at-end|one-line|garbage|repeated-key MEGABYTES\n", argv[0]);
+    std::fprintf(stderr, "usage: %s fields-at-end|one-line|garbage|repeated-key MEGABYTES\n",
+                 argv[0]);
     return 2;
   }
   const std::string kind = argv[1];
@@ -99,15 +101,13 @@ int main(int argc, char** argv) {
   w.Type(Control::kNewMoneyBox, "2000");
   w.Type(Control::kNewPointsBox, "35");
   w.Click(Control::kWriteButton);
-  const bool written = !w.Messages().empty() &&
-                       w.Messages().back() == Message(kChangedMessage);
+  const bool written = !w.Messages().empty() && w.Messages().back() == Message(kChangedMessage);
 
   const long peak = PeakKilobytes();
   auto added = [&](long kib) { return static_cast<double>(kib - baseline) * 1024.0 / fileSize; };
   // kind, file bytes, baseline KiB, peak KiB, added by the load / size, added by load and press
   // / size, written or refused
   std::printf("%s %.0f %ld %ld %.2f %.2f %s\n", kind.c_str(), fileSize, baseline, peak,
-              added(loadPeak), added(peak),
-              written ? "written" : "refused");
+              added(loadPeak), added(peak), written ? "written" : "refused");
   return 0;
 }

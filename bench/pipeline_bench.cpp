@@ -18,8 +18,8 @@
 #include <map>
 #include <string>
 
-#include "platform/platform.h"
 #include "bench/generated_save.h"
+#include "platform/platform.h"
 #include "save/codec.h"
 
 namespace zt {
@@ -156,18 +156,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintRatios() const {
     std::printf("\nRatios (same run)                          measured   goal\n");
     Ratio("load-patch-write 1 MB / raw", "BM_LoadPatchWrite/1048576", "BM_RawReadWrite/1048576", 3);
-    Ratio("load-patch-write 64 MB / raw", "BM_LoadPatchWrite/67108864", "BM_RawReadWrite/67108864", 3);
+    Ratio("load-patch-write 64 MB / raw", "BM_LoadPatchWrite/67108864", "BM_RawReadWrite/67108864",
+          3);
     Ratio("TextFind 64 MB / memmem", "BM_TextFind", "BM_MemmemFind", 2);
     Ratio("TextReplace 64 MB / memmem", "BM_TextReplace", "BM_MemmemReplace", 2);
     Ratio("TextSplit 64 MB / memmem", "BM_TextSplit", "BM_MemmemSplit", 2);
   }
 
  private:
-  void Ratio(const char* label, const std::string& ours, const std::string& base, double goal) const {
+  void Ratio(const char* label, const std::string& ours, const std::string& base,
+             double goal) const {
     auto a = times_.find(ours), b = times_.find(base);
     if (a == times_.end() || b == times_.end() || b->second <= 0) return;
     const double ratio = a->second / b->second;
-    std::printf("  %-40s %6.2fx  <= %.0fx %s\n", label, ratio, goal, ratio <= goal ? "ok" : "MISSED");
+    std::printf("  %-40s %6.2fx  <= %.0fx %s\n", label, ratio, goal,
+                ratio <= goal ? "ok" : "MISSED");
   }
 
   std::map<std::string, double> times_;

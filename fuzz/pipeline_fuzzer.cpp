@@ -32,7 +32,9 @@ using zt::Control;
 using zt::Text;
 namespace ref = zt::reference;
 
-const char kSlotName[] = "\xE5\xAD\x98\xE6\xA1\xA3" "1";  // 存档1, as the file system names it
+const char kSlotName[] =
+    "\xE5\xAD\x98\xE6\xA1\xA3"
+    "1";  // 存档1, as the file system names it
 
 struct SaveRoot {
   fs::path drive;
@@ -43,12 +45,12 @@ struct SaveRoot {
     // scripts/fuzz names a folder it removes afterwards (also after a crash); otherwise a
     // memory-backed one when the system has it, as the write path flushes every file it writes.
     const char* given = std::getenv("ZT_FUZZ_TMPDIR");
-    const fs::path base = (given && *given) ? fs::path(given)
+    const fs::path base = (given && *given)        ? fs::path(given)
                           : fs::exists("/dev/shm") ? fs::path("/dev/shm")
                                                    : fs::temp_directory_path();
     drive = base / ("zentravo-fuzz-" + std::to_string(::getpid()));
-    slot = drive / "Users" / "fuzz" / "AppData" / "LocalLow" / "Quorvel" / "Vexalia" /
-           "Archives" / kSlotName;
+    slot = drive / "Users" / "fuzz" / "AppData" / "LocalLow" / "Quorvel" / "Vexalia" / "Archives" /
+           kSlotName;
     file = slot / "ini.txt";
     fs::create_directories(slot);
     ::setenv("USER", "fuzz", 1);
@@ -108,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ZT_CHECK(w.IsChecked(Control::kSlotBox1));
 
   const Text loaded = zt::DecodeSaveText(before);
-  const Text shownMoney = ref::Between(loaded, "cashAmount=", "cash_increase_during_quarter",
-                                       std::nullopt, false);
+  const Text shownMoney =
+      ref::Between(loaded, "cashAmount=", "cash_increase_during_quarter", std::nullopt, false);
   const Text shownPoints = ref::Between(loaded, "ability_point=", "EX=15", std::nullopt, false);
   ZT_CHECK(w.GetContent(Control::kSaveTextBox) == loaded);
   ZT_CHECK(w.GetContent(Control::kShownMoneyBox) == shownMoney);
@@ -130,8 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZT_CHECK(messages[0] == zt::Message(zt::kNothingLoadedMessage));
     ZT_CHECK(after == before);
   } else if (zt::EncodeSaveText(loaded, bom) != before) {
-    ZT_CHECK(messages[0] ==
-             zt::Message(zt::kUnkeepableMessage));
+    ZT_CHECK(messages[0] == zt::Message(zt::kUnkeepableMessage));
     ZT_CHECK(after == before);
   } else {
     ZT_CHECK(messages[0] == zt::Message(zt::kChangedMessage));

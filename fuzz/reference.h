@@ -26,8 +26,7 @@ inline std::size_t StartIndex(std::optional<Int> start) {
   return static_cast<std::size_t>(*start - 1);
 }
 
-inline bool MatchesAt(std::string_view text, std::size_t i, std::string_view search,
-                      bool folded) {
+inline bool MatchesAt(std::string_view text, std::size_t i, std::string_view search, bool folded) {
   if (text.size() - i < search.size()) return false;
   for (std::size_t k = 0; k < search.size(); ++k) {
     if (folded ? Fold(text[i + k]) != Fold(search[k]) : text[i + k] != search[k]) return false;
@@ -44,7 +43,8 @@ inline std::size_t NextCharacter(std::string_view text, std::size_t i) {
 // when the walk reaches it exactly.
 inline std::vector<bool> BoundariesFrom(std::string_view text, std::size_t from) {
   std::vector<bool> at(text.size() + 1, false);
-  for (std::size_t i = from; i <= text.size(); i = (i < text.size() ? NextCharacter(text, i) : i + 1)) {
+  for (std::size_t i = from; i <= text.size();
+       i = (i < text.size() ? NextCharacter(text, i) : i + 1)) {
     at[i] = true;
   }
   return at;
@@ -145,7 +145,8 @@ inline Text Mid(std::string_view text, Int start, Int n) {
   if (start < 1 || static_cast<std::uint64_t>(start) > text.size() || n <= 0) return {};
   const std::size_t from = static_cast<std::size_t>(start - 1);
   const std::size_t room = text.size() - from;
-  const std::size_t take = static_cast<std::uint64_t>(n) < room ? static_cast<std::size_t>(n) : room;
+  const std::size_t take =
+      static_cast<std::uint64_t>(n) < room ? static_cast<std::size_t>(n) : room;
   return Text(text.substr(from, take));
 }
 

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The two field rules are TextBetween with the defaults.
   const Text money = zt::MoneyField(text);
   const Text points = zt::PointsField(text);
-  ZT_CHECK(money == ref::Between(text, "cashAmount=", "cash_increase_during_quarter",
-                                 std::nullopt, false));
+  ZT_CHECK(money ==
+           ref::Between(text, "cashAmount=", "cash_increase_during_quarter", std::nullopt, false));
   ZT_CHECK(points == ref::Between(text, "ability_point=", "EX=15", std::nullopt, false));
   CheckField(text, Text(zt::kMoneyKey), Text(zt::kMoneyEnd), start, folded);
   CheckField(text, Text(zt::kPointsKey), Text(zt::kPointsEnd), start, folded);

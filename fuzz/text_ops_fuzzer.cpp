@@ -19,13 +19,10 @@ namespace ref = zt::reference;
 // A position or count: omitted, near the text (where the edge cases are), or anything at all.
 std::optional<Int> DrawPosition(FuzzedDataProvider& in, std::size_t length) {
   switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-    case 0:
-      return std::nullopt;
+    case 0: return std::nullopt;
     case 1:
-    case 2:
-      return in.ConsumeIntegralInRange<Int>(-3, static_cast<Int>(length) + 3);
-    default:
-      return in.ConsumeIntegral<Int>();
+    case 2: return in.ConsumeIntegralInRange<Int>(-3, static_cast<Int>(length) + 3);
+    default: return in.ConsumeIntegral<Int>();
   }
 }
 
@@ -142,9 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckSplit(text, sep, DrawPosition(in, 4));
       break;
     }
-    case 3:
-      CheckToLower(text);
-      break;
+    case 3: CheckToLower(text); break;
     case 4: {
       const Int start = DrawInt(in, text.size());
       const Int n = DrawInt(in, text.size());

@@ -170,7 +170,17 @@ inline constexpr RetryPolicy kHeldFileRetry{10, std::chrono::milliseconds(50)};
 namespace faults {
 
 enum class Call {
-  kOpen, kRead, kWrite, kFlush, kRename, kStat, kChmod, kRemove, kListFolder, kMakeFolder, kClose
+  kOpen,
+  kRead,
+  kWrite,
+  kFlush,
+  kRename,
+  kStat,
+  kChmod,
+  kRemove,
+  kListFolder,
+  kMakeFolder,
+  kClose
 };
 inline constexpr int kCallKinds = static_cast<int>(Call::kClose) + 1;
 
@@ -187,8 +197,8 @@ inline constexpr int kShortTransfer = -1;
 
 struct Fault {
   Call call;
-  int nth;     // 1 = the next call of this kind from the moment the fault is armed
-  int error;   // errno (POSIX) or Win32 error code (Windows), not 0; or kShortTransfer
+  int nth;    // 1 = the next call of this kind from the moment the fault is armed
+  int error;  // errno (POSIX) or Win32 error code (Windows), not 0; or kShortTransfer
   Times times = Times::kOnce;
 };
 
@@ -218,8 +228,8 @@ bool NextCall(Call call, int* error);
 std::optional<Text> UserName(int maxChars);
 
 struct FolderEntry {
-  Text name;        // the bare name, code page 936
-  bool isFolder;    // FILE_ATTRIBUTE_DIRECTORY
+  Text name;      // the bare name, code page 936
+  bool isFolder;  // FILE_ATTRIBUTE_DIRECTORY
 };
 
 // The entries that FindFirstFileW/FindNextFileW give for `pattern` (a folder and "*.*"), in the

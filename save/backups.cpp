@@ -44,7 +44,8 @@ bool FileHoldsExactly(const Text& path, const Bytes& bytes) {
     const std::int64_t got = pf::ReadSome(file, piece.data(), want, &error);
     if (got <= 0) return false;
     if (std::string_view(piece.data(), static_cast<std::size_t>(got)) !=
-        std::string_view(bytes).substr(static_cast<std::size_t>(at), static_cast<std::size_t>(got))) {
+        std::string_view(bytes).substr(static_cast<std::size_t>(at),
+                                       static_cast<std::size_t>(got))) {
       return false;
     }
     at += got;
@@ -55,7 +56,8 @@ bool FileHoldsExactly(const Text& path, const Bytes& bytes) {
 // The names of the files (not folders) in `folder`.
 std::vector<Text> FileNames(const Text& folder) {
   std::vector<Text> names;
-  for (const pf::FolderEntry& entry : pf::FindEntries(Join(pf::ExtendedLengthPath(folder), "*.*"))) {
+  for (const pf::FolderEntry& entry :
+       pf::FindEntries(Join(pf::ExtendedLengthPath(folder), "*.*"))) {
     if (!entry.isFolder) names.push_back(entry.name);
   }
   return names;
@@ -69,8 +71,8 @@ Text BackupFolder(const Text& localAppData, const Text& slotName) {
 
 Text BackupFileName(const pf::LocalTime& when, int take) {
   char name[96];
-  std::snprintf(name, sizeof name, "ini-%04d%02d%02d-%02d%02d%02d", when.year, when.month,
-                when.day, when.hour, when.minute, when.second);
+  std::snprintf(name, sizeof name, "ini-%04d%02d%02d-%02d%02d%02d", when.year, when.month, when.day,
+                when.hour, when.minute, when.second);
   Text result = name;
   if (take > 1) result += TextConcat("-", std::to_string(take));
   return TextConcat(result, kSuffix);
@@ -131,7 +133,8 @@ CopyOutcome KeepCopy(const Text& folder, const Bytes& bytes, const pf::LocalTime
   const std::optional<CopyOrder> order = OrderOfCopy(BackupFileName(now, 1));
   for (const Text& copy : copies) {
     const std::optional<CopyOrder> other = OrderOfCopy(copy);
-    if (order && other && other->stamp == order->stamp) firstTake = std::max(firstTake, other->take + 1);
+    if (order && other && other->stamp == order->stamp)
+      firstTake = std::max(firstTake, other->take + 1);
   }
   Text name;
   for (int take = firstTake; take <= kMostTakes && name.empty(); ++take) {

@@ -5,13 +5,14 @@
 namespace zt {
 
 const KindBehaviour& BehaviourOf(ControlKind kind) {
-  //                                          content focus  clicked flips  filter tidies
-  static constexpr KindBehaviour kLabel{false, false, false, false, false, false};
-  static constexpr KindBehaviour kEdit{true, true, false, false, false, false};
-  static constexpr KindBehaviour kIntegerEdit{true, true, false, false, true, true};
-  static constexpr KindBehaviour kCheckBox{false, true, true, true, false, false};
-  static constexpr KindBehaviour kButton{false, true, true, false, false, false};
-  static constexpr KindBehaviour kGroupBox{false, false, false, false, false, false};
+  static constexpr KindBehaviour kLabel{};
+  static constexpr KindBehaviour kEdit{.holdsContent = true, .takesFocus = true};
+  static constexpr KindBehaviour kIntegerEdit{
+      .holdsContent = true, .takesFocus = true, .filtersTyping = true, .tidiesOnFocusLoss = true};
+  static constexpr KindBehaviour kCheckBox{
+      .takesFocus = true, .raisesClicked = true, .flipsOnClick = true};
+  static constexpr KindBehaviour kButton{.takesFocus = true, .raisesClicked = true};
+  static constexpr KindBehaviour kGroupBox{};
   switch (kind) {
     case ControlKind::kLabel: return kLabel;
     case ControlKind::kEdit: return kEdit;

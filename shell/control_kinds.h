@@ -11,12 +11,12 @@
 namespace zt {
 
 struct KindBehaviour {
-  bool holdsContent;       // an edit box: GetContent/SetContent/AppendText, content-changed
-  bool takesFocus;         // a click gives it the keyboard focus
-  bool raisesClicked;      // a click raises its clicked event
-  bool flipsOnClick;       // a click ticks or unticks it first (a check box)
-  bool filtersTyping;      // a whole-number box: only '-' and digits from the keyboard
-  bool tidiesOnFocusLoss;  // a whole-number box: tidied when the focus leaves it
+  bool holdsContent = false;       // an edit box: GetContent/SetContent/AppendText, content-changed
+  bool takesFocus = false;         // a click gives it the keyboard focus
+  bool raisesClicked = false;      // a click raises its clicked event
+  bool flipsOnClick = false;       // a click ticks or unticks it first (a check box)
+  bool filtersTyping = false;      // a whole-number box: only '-' and digits from the keyboard
+  bool tidiesOnFocusLoss = false;  // a whole-number box: tidied when the focus leaves it
 };
 
 const KindBehaviour& BehaviourOf(ControlKind kind);

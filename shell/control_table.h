@@ -12,12 +12,12 @@
 namespace zt {
 
 inline constexpr std::string_view kWindowTitle = "Zentravo修改器V1.02";  // UTF-8
-inline constexpr int kWindowWidth = 405;   // outer size, frame and title bar included
+inline constexpr int kWindowWidth = 405;  // outer size, frame and title bar included
 inline constexpr int kWindowHeight = 371;
 
 enum class ControlKind {
-  kLabel,      // static text, transparent background
-  kEdit,       // edit box
+  kLabel,        // static text, transparent background
+  kEdit,         // edit box
   kIntegerEdit,  // single-line edit box that takes a signed whole number
   kCheckBox,
   kButton,
@@ -33,14 +33,15 @@ struct ControlRow {
   ControlKind kind;
   Parent parent;
   int left, top, width, height;  // relative to the parent's client area
-  bool multiLine;          // edit boxes
-  bool verticalScroll;     // edit boxes
-  bool disabled;           // at start
+  bool multiLine;                // edit boxes
+  bool verticalScroll;           // edit boxes
+  bool disabled;                 // at start
   bool tabStop;
-  std::string_view text;   // UTF-8 text at start
+  std::string_view text;  // UTF-8 text at start
 };
 
 // In stacking order per parent: the first one of a parent lies on top.
+// clang-format off
 inline constexpr std::array<ControlRow, kControlCount> kControls = {{
     {Control::kVersionNoteLabel, "透明标签4", ControlKind::kLabel, Parent::kWindow, 80, 304, 240, 24, false, false, false, false, "该版本已经修正 可以修改四个存档"},
     {Control::kNewPointsBox, "编辑框8", ControlKind::kIntegerEdit, Parent::kWindow, 240, 184, 128, 24, false, false, false, true, ""},
@@ -62,7 +63,7 @@ inline constexpr std::array<ControlRow, kControlCount> kControls = {{
     {Control::kWriteButton, "按钮2", ControlKind::kButton, Parent::kGroupBox, 232, 104, 120, 24, false, false, false, true, "修改金钱和点数"},
     {Control::kShownPointsBox, "编辑框3", ControlKind::kEdit, Parent::kGroupBox, 96, 64, 120, 24, false, false, true, true, ""},
     {Control::kShownMoneyBox, "编辑框2", ControlKind::kEdit, Parent::kGroupBox, 96, 24, 120, 24, false, false, true, true, ""},
-}};
+}};  // clang-format on
 
 constexpr const ControlRow& RowOf(Control id) { return kControls[static_cast<int>(id)]; }
 
@@ -94,8 +95,8 @@ inline constexpr Control kFirstFocus = Control::kFindSlotsButton;
 // order. Disabled ones are skipped as the keyboard reaches them; the off-screen boxes never get
 // the focus from the keyboard.
 inline constexpr std::array<Control, 8> kTabOrder = {
-    Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4,
-    Control::kFindSlotsButton,   Control::kNewMoneyBox, Control::kNewPointsBox, Control::kWriteButton,
+    Control::kSlotBox1,        Control::kSlotBox2,    Control::kSlotBox3,     Control::kSlotBox4,
+    Control::kFindSlotsButton, Control::kNewMoneyBox, Control::kNewPointsBox, Control::kWriteButton,
 };
 
 // The events the editor binds; every other event has the platform's default behaviour.

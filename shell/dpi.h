@@ -29,7 +29,9 @@ struct Frame {
 // value * toDpi / fromDpi, to the nearest whole pixel, halves away from zero (MulDiv's rule):
 // 3 at 96 -> 5 at 144 (4.5), -11 -> -17 (-16.5). Both DPIs are positive.
 int ScaleBetweenDpis(int value, int fromDpi, int toDpi);
-inline int ScaleForDpi(int value96, int dpi) { return ScaleBetweenDpis(value96, kStandardDpi, dpi); }
+inline int ScaleForDpi(int value96, int dpi) {
+  return ScaleBetweenDpis(value96, kStandardDpi, dpi);
+}
 
 // A rectangle at 96 DPI, at `dpi`. Its edges are scaled, not its size: controls that touch at 96
 // DPI touch at every scale, and a gap between them never closes into an overlap.

@@ -1,6 +1,6 @@
+#include "app/guard.h"
 #include "app/handlers.h"
 #include "shell/control_table.h"
-#include "app/guard.h"
 
 namespace zt {
 

@@ -1,5 +1,5 @@
-// The whole-number boxes (the new money and new points boxes): what they take from the keyboard and how they tidy
-// their text when they lose the focus. Pure; the window applies them.
+// The whole-number boxes (the new money and new points boxes): what they take from the keyboard and
+// how they tidy their text when they lose the focus. Pure; the window applies them.
 #pragma once
 
 #include <string_view>

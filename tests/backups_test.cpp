@@ -69,9 +69,9 @@ TEST(BackupNames, OnlyNamesACopyCouldHaveAreCopies) {
 }
 
 TEST(BackupRetention, OrderIsByTimeThenTake) {
-  const std::vector<Text> names = {"ini-20261213-120001.txt", "ini-20261213-120000-10.txt",
-                                   "notes.txt", "ini-20261213-120000-2.txt",
-                                   "ini-20261213-120000.txt", "ini-20251231-235959.txt"};
+  const std::vector<Text> names = {
+      "ini-20261213-120001.txt",   "ini-20261213-120000-10.txt", "notes.txt",
+      "ini-20261213-120000-2.txt", "ini-20261213-120000.txt",    "ini-20251231-235959.txt"};
   EXPECT_EQ(CopiesOldestFirst(names),
             (std::vector<Text>{"ini-20251231-235959.txt", "ini-20261213-120000.txt",
                                "ini-20261213-120000-2.txt", "ini-20261213-120000-10.txt",
@@ -135,19 +135,23 @@ TEST_F(KeepCopyTest, EachCopyHoldsItsBytesAndRetentionKeepsTheFirstAndTheNewestT
 }
 
 TEST_F(KeepCopyTest, TheSameSecondTakesTheNextNumber) {
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(KeepCopy(folder_, std::to_string(i), kNoon), CopyOutcome::kMade);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"ini-20261213-120000-2.txt",
-                                               "ini-20261213-120000-3.txt", "ini-20261213-120000.txt"}));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(KeepCopy(folder_, std::to_string(i), kNoon), CopyOutcome::kMade);
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"ini-20261213-120000-2.txt", "ini-20261213-120000-3.txt",
+                                      "ini-20261213-120000.txt"}));
   EXPECT_EQ(test::ReadBytes(OnDisk() / "ini-20261213-120000-3.txt"), "2");
 }
 
 TEST_F(KeepCopyTest, ManyCopiesInOneSecondKeepTheirOrderThroughRetention) {
   for (int i = 0; i < 30; ++i) KeepCopy(folder_, std::to_string(i), kNoon);
   const std::vector<std::string> listed = Names();
-  const std::vector<Text> names = CopiesOldestFirst(std::vector<Text>(listed.begin(), listed.end()));
+  const std::vector<Text> names =
+      CopiesOldestFirst(std::vector<Text>(listed.begin(), listed.end()));
   ASSERT_EQ(names.size(), 21u);
   EXPECT_EQ(test::ReadBytes(OnDisk() / names[0]), "0");
-  for (int k = 1; k <= 20; ++k) EXPECT_EQ(test::ReadBytes(OnDisk() / names[k]), std::to_string(k + 9));
+  for (int k = 1; k <= 20; ++k)
+    EXPECT_EQ(test::ReadBytes(OnDisk() / names[k]), std::to_string(k + 9));
 }
 
 TEST_F(KeepCopyTest, BytesTheNewestCopyHoldsAreNotCopiedAgain) {

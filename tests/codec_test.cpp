@@ -78,12 +78,15 @@ TEST(EncodeSaveText, Cases) {
     EXPECT_EQ(EncodeSaveText(c.gbk), c.utf8);
   }
   EXPECT_EQ(EncodeSaveText("", true), "\xEF\xBB\xBF");
-  EXPECT_EQ(EncodeSaveText("a", true), "\xEF\xBB\xBF" "a");
+  EXPECT_EQ(EncodeSaveText("a", true),
+            "\xEF\xBB\xBF"
+            "a");
 }
 
 TEST(SaveTextRoundTrip, ChineseAndAsciiComeBackByteForByte) {
   const Bytes file =
-      "\xEF\xBB\xBF[公司]\r\nname=星河贸易有限公司\r\ncashAmount=1500\r\ncash_increase_during_quarter=0\n"
+      "\xEF\xBB\xBF[公司]\r\nname=星河贸易有限公司\r\ncashAmount=1500\r\ncash_increase_during_"
+      "quarter=0\n"
       "note=中文、English、123\r\n";
   EXPECT_TRUE(HasByteOrderMark(file));
   EXPECT_FALSE(HasByteOrderMark(file.substr(3)));
@@ -104,20 +107,25 @@ TEST(TextBetween, FieldRules) {
        "cashAmount=1500\r\ncash_increase_during_quarter=3\r\nability_point=7\r\nEX=15\r\n",
        "1500\r\n", "7\r\n"},
       {"the first left marker decides",
-       "cashAmount=1\r\ncash_increase_during_quarter\r\ncashAmount=2\r\ncash_increase_during_quarter",
+       "cashAmount=1\r\ncash_increase_during_quarter\r\ncashAmount=2\r\ncash_increase_during_"
+       "quarter",
        "1\r\n", ""},
-      {"right marker only before the left one", "cash_increase_during_quarter=0\r\ncashAmount=5\r\n",
-       "", ""},
+      {"right marker only before the left one",
+       "cash_increase_during_quarter=0\r\ncashAmount=5\r\n", "", ""},
       {"adjacent markers", "cashAmount=cash_increase_during_quarterability_point=EX=15", "", ""},
       {"lines between the markers belong to the field",
        "cashAmount=5\r\nfoo=1\r\ncash_increase_during_quarter", "5\r\nfoo=1\r\n", ""},
       {"EX carries another value", "ability_point=7\r\nEX=16\r\n", "", ""},
       {"markers are case-sensitive", "CashAmount=5\r\ncash_increase_during_quarter", "", ""},
       // 0xB0 0x63 is one character: the c after 0xB0 is a trail byte, not a marker's start.
-      {"marker would start on a trail byte", "\xB0" "cashAmount=5\r\ncash_increase_during_quarter",
+      {"marker would start on a trail byte",
+       "\xB0"
+       "cashAmount=5\r\ncash_increase_during_quarter",
        "", ""},
       {"marker after a whole character",
-       "\xB0\xA1" "cashAmount=5\r\ncash_increase_during_quarter", "5\r\n", ""},
+       "\xB0\xA1"
+       "cashAmount=5\r\ncash_increase_during_quarter",
+       "5\r\n", ""},
       {"empty text", "", "", ""},
   };
   for (const Case& c : cases) {
@@ -127,8 +135,8 @@ TEST(TextBetween, FieldRules) {
   }
   // "#引号" in a marker stands for a double quote.
   EXPECT_EQ(TextBetween("name=\"abc\"", "#\xD2\xFD\xBA\xC5", "#\xD2\xFD\xBA\xC5"), "abc");
-  EXPECT_EQ(TextBetween("CASHAMOUNT=9CASH_INCREASE_DURING_QUARTER", "cashAmount=",
-                        "cash_increase_during_quarter", 0, LetterCase::kFoldAtoZ),
+  EXPECT_EQ(TextBetween("CASHAMOUNT=9CASH_INCREASE_DURING_QUARTER",
+                        "cashAmount=", "cash_increase_during_quarter", 0, LetterCase::kFoldAtoZ),
             "9");
   EXPECT_EQ(TextBetween("k=1;k=2;", "k=", ";", 4), "2");
 }
@@ -146,11 +154,10 @@ TEST(ReplaceField, Cases) {
        "cashAmount=1500\r\n"},
       {"every occurrence", "cashAmount=5\r\nx\r\ncashAmount=5\r\n", "cashAmount=", "5\r\n", "6",
        "cashAmount=6\r\nx\r\ncashAmount=6\r\n"},
-      {"lines between markers are replaced with the field",
-       "ability_point=7\r\nfoo=1\r\nEX=15", "ability_point=", "7\r\nfoo=1\r\n", "8",
-       "ability_point=8\r\nEX=15"},
-      {"a bare LF line becomes CR LF", "cashAmount=5\ncash_increase_during_quarter", "cashAmount=",
-       "5\n", "6", "cashAmount=6\r\ncash_increase_during_quarter"},
+      {"lines between markers are replaced with the field", "ability_point=7\r\nfoo=1\r\nEX=15",
+       "ability_point=", "7\r\nfoo=1\r\n", "8", "ability_point=8\r\nEX=15"},
+      {"a bare LF line becomes CR LF", "cashAmount=5\ncash_increase_during_quarter",
+       "cashAmount=", "5\n", "6", "cashAmount=6\r\ncash_increase_during_quarter"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,7 +211,8 @@ TEST(WriteWholeFile, RefusesAndKeepsTheFile) {
   // A read-only save stays as it was.
   const auto file = dir.fs() / "ini.txt";
   WriteBytes(file, "old");
-  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::group_read |
                                          std::filesystem::perms::others_read);
   EXPECT_FALSE(WriteWholeFile(dir.Join("ini.txt"), "new"));
   EXPECT_EQ(ReadBytes(file), "old");
@@ -269,8 +277,7 @@ TEST(WholeFile, HeldByAnotherHandle) {
   EXPECT_EQ(ReadWholeFile(dir.Join("ini.txt")), "");
   ::CloseHandle(writer);
 
-  HANDLE holder =
-      ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE holder = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(WriteWholeFile(dir.Join("ini.txt"), "new"));
   ::CloseHandle(holder);

@@ -14,18 +14,18 @@ TEST(DpiTest, ScalingRoundsToTheNearestPixelWithHalvesAwayFromZero) {
     int value, fromDpi, toDpi, expected;
   };
   const Case cases[] = {
-      {405, 96, 96, 405},     // the standard scale changes nothing
-      {405, 96, 120, 506},    // 506.25
-      {371, 96, 120, 464},    // 463.75
-      {3, 96, 144, 5},        // 4.5: a half goes up
-      {1, 96, 144, 2},        // 1.5
-      {-3, 96, 144, -5},      // -4.5: a half goes away from zero, as MulDiv does
-      {-11, 96, 144, -17},    // a font height (negative: the character height) at 150 %
+      {405, 96, 96, 405},   // the standard scale changes nothing
+      {405, 96, 120, 506},  // 506.25
+      {371, 96, 120, 464},  // 463.75
+      {3, 96, 144, 5},      // 4.5: a half goes up
+      {1, 96, 144, 2},      // 1.5
+      {-3, 96, 144, -5},    // -4.5: a half goes away from zero, as MulDiv does
+      {-11, 96, 144, -17},  // a font height (negative: the character height) at 150 %
       {0, 96, 192, 0},
-      {2, 96, 72, 2},         // 1.5, scaling down
-      {7, 96, 72, 5},         // 5.25
-      {-17, 144, 96, -11},    // back from 144: -11.33
-      {17, 144, 120, 14},     // between two scales that are not 96: 14.17
+      {2, 96, 72, 2},                 // 1.5, scaling down
+      {7, 96, 72, 5},                 // 5.25
+      {-17, 144, 96, -11},            // back from 144: -11.33
+      {17, 144, 120, 14},             // between two scales that are not 96: 14.17
       {20000000, 96, 192, 40000000},  // the product does not fit in 32 bits
   };
   for (const Case& c : cases) {
@@ -52,8 +52,8 @@ TEST(DpiTest, RectanglesScaleByTheirEdges) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ScaleForDpi(c.rect96, c.dpi), c.expected)
-        << c.rect96.left << "," << c.rect96.top << " " << c.rect96.width << "x"
-        << c.rect96.height << " at " << c.dpi;
+        << c.rect96.left << "," << c.rect96.top << " " << c.rect96.width << "x" << c.rect96.height
+        << " at " << c.dpi;
   }
 }
 
@@ -83,9 +83,9 @@ TEST(DpiTest, ClientAreaIsThe96DpiOneScaledAndTheOuterSizeAddsTheFrameAtThatDpi)
     Size client, outer;
   };
   const Case cases[] = {
-      {96, frame96, {399, 343}, {405, 371}},   // exactly today's window
-      {120, {4, 31, 4, 4}, {499, 429}, {507, 464}},   // 498.75, 428.75
-      {144, {5, 38, 5, 5}, {599, 515}, {609, 558}},   // 598.5, 514.5: halves go up
+      {96, frame96, {399, 343}, {405, 371}},         // exactly today's window
+      {120, {4, 31, 4, 4}, {499, 429}, {507, 464}},  // 498.75, 428.75
+      {144, {5, 38, 5, 5}, {599, 515}, {609, 558}},  // 598.5, 514.5: halves go up
       {192, {6, 50, 6, 6}, {798, 686}, {810, 742}},
   };
   for (const Case& c : cases) {

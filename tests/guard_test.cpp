@@ -44,14 +44,18 @@ const Case kCases[] = {
     {"a prefix of it", {"Vexalia.ex", "Vexalia"}, false},
     {"the empty name", {""}, false},
     // Only A-Z fold: a full-width letter is another character.
-    {"full-width letters", {"\xA3\xD6" "exalia.exe"}, false},
+    {"full-width letters",
+     {"\xA3\xD6"
+      "exalia.exe"},
+     false},
     {"a name that cannot be written", {"?exalia.exe"}, false},
 };
 
 TEST(ProcessIsRunningTest, WholeNamesWithLetterCaseIgnored) {
   for (const Case& c : kCases) {
     g_processes = c.processes;
-    EXPECT_EQ(ProcessIsRunning("Vexalia.exe", LetterCase::kFoldAtoZ, &WalkList), c.found) << c.label;
+    EXPECT_EQ(ProcessIsRunning("Vexalia.exe", LetterCase::kFoldAtoZ, &WalkList), c.found)
+        << c.label;
   }
 }
 
@@ -86,7 +90,10 @@ class RecordingWindow final : public Window {
   void AppendText(Control, const Text&) override { Unexpected(); }
   Text GetCaption(Control) override { return Unexpected(); }
   void SetCaption(Control, const Text&) override { Unexpected(); }
-  bool IsChecked(Control) override { Unexpected(); return false; }
+  bool IsChecked(Control) override {
+    Unexpected();
+    return false;
+  }
   void SetChecked(Control, bool) override { Unexpected(); }
   void SetEnabled(Control, bool) override { Unexpected(); }
   void ShowMessage(const Text& text) override { messages.push_back(text); }

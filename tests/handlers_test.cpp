@@ -1,7 +1,7 @@
 // The handlers of 查找公司名, the slot boxes and 修改金钱和点数, driven through the headless window
 // against a save root with slot folders.
-#include "app/messages.h"
 #include "app/handlers.h"
+#include "app/messages.h"
 #include "app/slot_records.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,8 @@ const Text& ChangedSinceLoad() {
   return text;
 }
 
-constexpr Control kBoxes[] = {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4};
+constexpr Control kBoxes[] = {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3,
+                              Control::kSlotBox4};
 
 using test::Replaced;
 
@@ -84,7 +85,8 @@ class HandlersTest : public test::SaveTreeTest {
     w.Click(Control::kFindSlotsButton);
     for (Control box : kBoxes) {
       if (w.GetCaption(box) == slot) {
-        if (!w.IsChecked(box)) w.Click(box);
+        if (!w.IsChecked(box))
+          w.Click(box);
         else {
           w.Click(box);
           w.Click(box);
@@ -140,8 +142,10 @@ class UserNameTest : public HandlersTest {
     if (const char* user = std::getenv("USER")) saved_ = user;
   }
   void TearDown() override {
-    if (saved_) setenv("USER", saved_->c_str(), 1);
-    else unsetenv("USER");
+    if (saved_)
+      setenv("USER", saved_->c_str(), 1);
+    else
+      unsetenv("USER");
     HandlersTest::TearDown();
   }
   std::optional<std::string> saved_;
@@ -187,7 +191,8 @@ TEST_F(HandlersTest, ListSubfoldersTakesFoldersOnlyAndSkipsNamesWithALeadingDot)
   EXPECT_TRUE(none.empty());
 }
 
-// ---- 查找公司名 ----------------------------------------------------------------------------------
+// ---- 查找公司名
+// ----------------------------------------------------------------------------------
 
 void ExpectUntouched(HeadlessWindow& w, std::initializer_list<Control> boxes) {
   for (Control box : boxes) {
@@ -199,14 +204,15 @@ void ExpectUntouched(HeadlessWindow& w, std::initializer_list<Control> boxes) {
 TEST_F(HandlersTest, NoSlotsChangeNothingAndSayNothing) {
   for (int setup = 0; setup < 3; ++setup) {
     SaveTree& t = tree();
-    if (setup >= 1) t.MakeRoot();                                     // an empty root
-    if (setup == 2) test::WriteBytes(t.Root() / "ini.txt", "x");   // files only
+    if (setup >= 1) t.MakeRoot();                                 // an empty root
+    if (setup == 2) test::WriteBytes(t.Root() / "ini.txt", "x");  // files only
     HeadlessWindow w;
     w.Click(Control::kFindSlotsButton);
     EXPECT_EQ(w.GetContent(Control::kSlotListBox), "") << setup;
     EXPECT_TRUE(w.Messages().empty());
     EXPECT_FALSE(w.Destroyed());
-    ExpectUntouched(w, {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4});
+    ExpectUntouched(
+        w, {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4});
   }
 }
 
@@ -253,7 +259,8 @@ TEST_F(HandlersTest, FiveSlotsEndTheProgramWithNoCaptionChanged) {
   EXPECT_EQ(w.Messages(), (std::vector<Text>{TooMany()}));
   EXPECT_TRUE(w.Destroyed());
   EXPECT_EQ(w.ExitCode(), 0);
-  ExpectUntouched(w, {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4});
+  ExpectUntouched(w,
+                  {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4});
 }
 
 TEST_F(HandlersTest, ListingAgainAfterAFolderWasDeletedOrAdded) {
@@ -350,8 +357,10 @@ TEST_F(HandlersTest, TheShownValuesAreTheBytesBetweenTheMarkers) {
       {"no EX=15", "cashAmount=5\r\ncash_increase_during_quarter=1\r\nability_point=7\r\nEX=16\r\n",
        "5\r\n", ""},
       {"end before key", "cash_increase_during_quarter=1\r\ncashAmount=5\r\n", "", ""},
-      {"key twice", "cashAmount=1\r\ncash_increase_during_quarter\r\ncashAmount=2\r\n", "1\r\n", ""},
-      {"lines between", "cashAmount=1\r\nx=2 y\r\ncash_increase_during_quarter", "1\r\nx=2 y\r\n", ""},
+      {"key twice", "cashAmount=1\r\ncash_increase_during_quarter\r\ncashAmount=2\r\n", "1\r\n",
+       ""},
+      {"lines between", "cashAmount=1\r\nx=2 y\r\ncash_increase_during_quarter", "1\r\nx=2 y\r\n",
+       ""},
       {"empty file", "", "", ""},
   };
   for (const Case& c : cases) {
@@ -403,7 +412,8 @@ TEST_F(HandlersTest, EveryTickReadsTheFileAfresh) {
   EXPECT_EQ(w.GetContent(Control::kShownPointsBox), "8\r\n");
 }
 
-// ---- 修改金钱和点数 --------------------------------------------------------------------------------
+// ---- 修改金钱和点数
+// --------------------------------------------------------------------------------
 
 TEST_F(HandlersTest, NothingTickedWritesNothingAndSaysNothing) {
   tree().WriteSlotFile("slot", SaveText("1500", "12"));
@@ -427,8 +437,9 @@ TEST_F(HandlersTest, APressWritesBothValuesAndKeepsEveryOtherByte) {
   const Case cases[] = {
       {"fixture, CR LF", fixture},
       {"LF lines", SaveText("1500", "12", "\n")},
-      {"mixed lines", "a=\xE4\xB8\xAD\ncashAmount=1500\r\ncash_increase_during_quarter=1\n"
-                      "ability_point=12\nEX=15\r\nz=\xE6\x96\x87"},
+      {"mixed lines",
+       "a=\xE4\xB8\xAD\ncashAmount=1500\r\ncash_increase_during_quarter=1\n"
+       "ability_point=12\nEX=15\r\nz=\xE6\x96\x87"},
       {"byte-order mark", "\xEF\xBB\xBF" + SaveText("1500", "12")},
   };
   for (const Case& c : cases) {
@@ -458,7 +469,8 @@ TEST_F(HandlersTest, ATextWithoutOneKeyStillGetsTheOther) {
   HeadlessWindow w;
   Load(w, "slot");
   Write(w, "2000", "30");
-  EXPECT_EQ(tree().ReadSlotFile("slot"), Replaced(file, "cashAmount=1500\r\n", "cashAmount=2000\r\n"));
+  EXPECT_EQ(tree().ReadSlotFile("slot"),
+            Replaced(file, "cashAmount=1500\r\n", "cashAmount=2000\r\n"));
   EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()}));
 }
 
@@ -566,9 +578,7 @@ TEST_F(HandlersTest, AFailedWriteSaysSoAndKeepsTheFile) {
     Load(w, "slot");
     std::optional<test::HeldOpen> held;
     switch (way) {
-      case Way::kReadOnly:
-        test::MakeReadOnly(tree().SlotFile("slot"), true);
-        break;
+      case Way::kReadOnly: test::MakeReadOnly(tree().SlotFile("slot"), true); break;
       case Way::kHeldOpen:
 #ifdef _WIN32
         held.emplace(tree().SlotFile("slot"));
@@ -577,9 +587,7 @@ TEST_F(HandlersTest, AFailedWriteSaysSoAndKeepsTheFile) {
 #else
         continue;  // no sharing modes on this system
 #endif
-      case Way::kFolderDeleted:
-        fs::remove_all(tree().SlotFile("slot").parent_path());
-        break;
+      case Way::kFolderDeleted: fs::remove_all(tree().SlotFile("slot").parent_path()); break;
     }
     Write(w, "2000", "30");
     EXPECT_EQ(w.Messages(), (std::vector<Text>{WriteFailed()})) << static_cast<int>(way);
@@ -617,7 +625,8 @@ TEST_F(HandlersTest, EveryFailingFileStepLeavesTheSaveWholeAndIsReported) {
       const bool fired = platform::faults::Fired() > 0;
       platform::faults::Reset();
       const Bytes now = tree().ReadSlotFile("slot");
-      const std::string where = "call " + std::to_string(static_cast<int>(call)) + ", n " + std::to_string(n);
+      const std::string where =
+          "call " + std::to_string(static_cast<int>(call)) + ", n " + std::to_string(n);
       const std::vector<std::string> copies = tree().Copies("slot");
       for (const std::string& name : copies) {
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << where << ": " << name;
@@ -635,7 +644,8 @@ TEST_F(HandlersTest, EveryFailingFileStepLeavesTheSaveWholeAndIsReported) {
         ASSERT_EQ(copies.size(), 1u) << where << ": the save changed without its copy in place";
         EXPECT_EQ(test::ReadBytes(tree().BackupFolder("slot") / copies[0]), before) << where;
       }
-      EXPECT_EQ(test::Listing(tree().SlotFile("slot").parent_path()), std::vector<std::string>{"ini.txt"})
+      EXPECT_EQ(test::Listing(tree().SlotFile("slot").parent_path()),
+                std::vector<std::string>{"ini.txt"})
           << where << ": a temporary file was left behind";
       if (!fired) break;
     }
@@ -661,15 +671,9 @@ TEST_F(HandlersTest, NothingLoadedWritesNothing) {
     Write(w, "2000", "30");
     EXPECT_EQ(w.Messages(), (std::vector<Text>{NothingLoaded()})) << static_cast<int>(way);
     switch (way) {
-      case Way::kNoFile:
-        EXPECT_FALSE(fs::exists(tree().SlotFile("slot")));
-        break;
-      case Way::kEmptyFile:
-        EXPECT_EQ(tree().ReadSlotFile("slot"), "");
-        break;
-      case Way::kUnreadableAtLoading:
-        EXPECT_EQ(tree().ReadSlotFile("slot"), file);
-        break;
+      case Way::kNoFile: EXPECT_FALSE(fs::exists(tree().SlotFile("slot"))); break;
+      case Way::kEmptyFile: EXPECT_EQ(tree().ReadSlotFile("slot"), ""); break;
+      case Way::kUnreadableAtLoading: EXPECT_EQ(tree().ReadSlotFile("slot"), file); break;
     }
     fs::remove_all(tree().SlotFile("slot").parent_path());
   }
@@ -706,7 +710,8 @@ TEST_F(HandlersTest, AnEmptyValueLeavesItsFieldAsItStands) {
     Text points;  // typed
     Bytes expected;
   };
-  const Bytes noEx = "cashAmount=1500\r\ncash_increase_during_quarter=1\r\nability_point=12\r\nEX=16\r\n";
+  const Bytes noEx =
+      "cashAmount=1500\r\ncash_increase_during_quarter=1\r\nability_point=12\r\nEX=16\r\n";
   const Bytes noMoneyEnd = "cashAmount=1500\r\nability_point=12\r\nEX=15\r\n";
   const Case cases[] = {
       {"money box left empty", SaveText("1500", "12"), "", "30", SaveText("1500", "30")},
@@ -766,7 +771,6 @@ TEST_F(HandlersTest, APressNestedForAnotherSlotLeavesItsTextOutOfThisOne) {
   EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed(), Changed()}));
 }
 
-
 // ---- A copy before each overwrite -------------------------------------------------------------
 
 // The bytes of each copy of a slot, oldest first (the names sort by time; takes of one second are
@@ -781,7 +785,8 @@ std::vector<Bytes> CopiesOf(SaveTree& tree, const Text& slot) {
   }
   std::sort(ordered.begin(), ordered.end());
   std::vector<Bytes> copies;
-  for (const auto& entry : ordered) copies.push_back(test::ReadBytes(tree.BackupFolder(slot) / entry.second));
+  for (const auto& entry : ordered)
+    copies.push_back(test::ReadBytes(tree.BackupFolder(slot) / entry.second));
   return copies;
 }
 
@@ -831,7 +836,8 @@ TEST_F(HandlersTest, ThreePressesWithTheSameValuesKeepTwoCopies) {
   Load(w, "slot");
   for (int i = 0; i < 3; ++i) Write(w, "2000", "30");
   EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed(), Changed()}));
-  EXPECT_EQ(CopiesOf(tree(), "slot"), (std::vector<Bytes>{SaveText("1500", "12"), SaveText("2000", "30")}));
+  EXPECT_EQ(CopiesOf(tree(), "slot"),
+            (std::vector<Bytes>{SaveText("1500", "12"), SaveText("2000", "30")}));
 }
 
 TEST_F(HandlersTest, NoCopyNoWrite) {
@@ -967,8 +973,10 @@ TEST_F(HandlersTest, AFolderNamedWithATrailingDotIsNotItsTwin) {
   EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "1500\r\n");
   Write(w, "2000", "30");
   EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()}));
-  EXPECT_EQ(test::ReadBytes(test::ExactPath(tree().Root() / "Nova." / "ini.txt")), SaveText("2000", "30"));
-  EXPECT_EQ(test::ReadBytes(test::ExactPath(tree().Root() / "Nova" / "ini.txt")), SaveText("800", "5"));
+  EXPECT_EQ(test::ReadBytes(test::ExactPath(tree().Root() / "Nova." / "ini.txt")),
+            SaveText("2000", "30"));
+  EXPECT_EQ(test::ReadBytes(test::ExactPath(tree().Root() / "Nova" / "ini.txt")),
+            SaveText("800", "5"));
   // The copy is in the copy folder of "Nova.", not of "Nova".
   const std::vector<std::string> copies = test::Listing(tree().BackupFolder("Nova."));
   ASSERT_EQ(copies.size(), 1u);
@@ -995,7 +1003,8 @@ TEST_F(HandlersTest, ALinkedSlotFileStaysALink) {
   EXPECT_TRUE(fs::is_symlink(tree().SlotFile("linked")));
   EXPECT_EQ(test::ReadBytes(synced / "ini.txt"), SaveText("2000", "30"));
   EXPECT_EQ(test::Listing(synced), std::vector<std::string>{"ini.txt"});
-  EXPECT_EQ(test::Listing(tree().SlotFile("linked").parent_path()), std::vector<std::string>{"ini.txt"});
+  EXPECT_EQ(test::Listing(tree().SlotFile("linked").parent_path()),
+            std::vector<std::string>{"ini.txt"});
   EXPECT_EQ(CopiesOf(tree(), "linked"), std::vector<Bytes>{SaveText("1500", "12")});
 }
 

@@ -26,19 +26,14 @@ TEST(HeadlessWindowTest, StartsAsTheControlTableSays) {
   EXPECT_EQ(w.Now(), 0u);
 }
 
-
-
-
-
-
-
 TEST(HeadlessWindowTest, AWholeNumberBoxTidiesWhenItLosesTheFocus) {
   struct Case {
     const char* pasted;
     const char* tidied;
   };
-  const Case cases[] = {{"007", "7"}, {"0", ""}, {"abc", ""}, {"12ab", "12"},
-                        {"99999999999", "2147483647"}, {"-12", "-12"}};
+  const Case cases[] = {
+      {"007", "7"},  {"0", ""}, {"abc", ""}, {"12ab", "12"}, {"99999999999", "2147483647"},
+      {"-12", "-12"}};
   for (const Case& c : cases) {
     HeadlessWindow w;
     w.Paste(Control::kNewMoneyBox, c.pasted);
@@ -116,10 +111,12 @@ TEST(HeadlessWindowTest, DelayOfZeroOrLessHandlesNothing) {
 TEST(HeadlessWindowTest, AWaitNestedInAWaitMovesTheSameClock) {
   HeadlessWindow w;
   std::uint32_t innerEnd = 0;
-  w.Post([&] {
-    w.DelayWithEvents(1000);
-    innerEnd = w.Now();
-  }, 500);
+  w.Post(
+      [&] {
+        w.DelayWithEvents(1000);
+        innerEnd = w.Now();
+      },
+      500);
   w.DelayWithEvents(1000);
   EXPECT_GT(innerEnd, 1500u);
   EXPECT_GE(w.Now(), innerEnd);
@@ -181,7 +178,6 @@ TEST(HeadlessWindowTest, MessagesAreRecordedAndTheirReactionRunsWhileTheyAreOpen
   EXPECT_EQ(w.Messages(), (std::vector<Text>{"one", "two"}));
   EXPECT_EQ(reacted, w.Messages());
 }
-
 
 }  // namespace
 }  // namespace zt

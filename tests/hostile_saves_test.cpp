@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/handlers.h"
 #include "app/messages.h"
+#include "app/slot_records.h"
 #include "platform/platform.h"
 #include "save/codec.h"
-#include "app/handlers.h"
-#include "app/slot_records.h"
 #include "shell/headless/headless_window.h"
 #include "tests/save_tree_fixture.h"
 
@@ -39,12 +39,9 @@ enum class Outcome { kChanged, kNothingLoaded, kCannotKeep };
 
 Text MessageOf(Outcome outcome) {
   switch (outcome) {
-    case Outcome::kChanged:
-      return Message(kChangedMessage);
-    case Outcome::kNothingLoaded:
-      return Message(kNothingLoadedMessage);
-    case Outcome::kCannotKeep:
-      return Message(kUnkeepableMessage);
+    case Outcome::kChanged: return Message(kChangedMessage);
+    case Outcome::kNothingLoaded: return Message(kNothingLoadedMessage);
+    case Outcome::kCannotKeep: return Message(kUnkeepableMessage);
   }
   return {};
 }
@@ -70,7 +67,7 @@ struct Result {
   std::vector<Text> messages;
   Bytes after;
   std::vector<std::string> slotFolder;  // the names in the slot folder afterwards
-  std::vector<Bytes> copies;             // the copies kept of the slot file
+  std::vector<Bytes> copies;            // the copies kept of the slot file
 };
 
 // The bytes of every copy kept of the slot.
@@ -159,7 +156,8 @@ Bytes Patched(Bytes b) {
 // A save of at least `size` bytes: lines of ASCII and Chinese text without any marker, then the
 // two fields at the end.
 Bytes FieldsAtTheEnd(std::size_t size, const std::string& money, const std::string& points) {
-  const std::string line = "note=\xE6\x98\x9F\xE6\xB2\xB3\xE6\x96\xB0\xE5\x9E\x8B abcdefghij 0123456789\r\n";
+  const std::string line =
+      "note=\xE6\x98\x9F\xE6\xB2\xB3\xE6\x96\xB0\xE5\x9E\x8B abcdefghij 0123456789\r\n";
   Bytes out;
   out.reserve(size + line.size() + 256);
   while (out.size() < size) out += line;
@@ -168,8 +166,8 @@ Bytes FieldsAtTheEnd(std::size_t size, const std::string& money, const std::stri
 
 // One line of `size` bytes with no line break; the fields stand in its middle.
 Bytes OneLine(std::size_t size, const std::string& money, const std::string& points) {
-  const std::string middle = "cashAmount=" + money + "cash_increase_during_quarter=220;ability_point=" +
-                             points + "EX=15;";
+  const std::string middle =
+      "cashAmount=" + money + "cash_increase_during_quarter=220;ability_point=" + points + "EX=15;";
   const std::size_t half = (size - middle.size()) / 2;
   return std::string(half, 'x') + middle + std::string(size - middle.size() - half, 'y');
 }
@@ -196,7 +194,13 @@ TEST_F(HostileSaves, AreLeftAloneOrChangedOnlyInTheirFields) {
        "", "", Outcome::kCannotKeep},
       {"a zero byte after the fields", [] { return SaveText("1500", "12") + "\0tail"s; }, money,
        points, Outcome::kCannotKeep},
-      {"invalid UTF-8 inside the money", [] { return SaveText("15\xFF" "00", "12"); },
+      {"invalid UTF-8 inside the money",
+       [] {
+         return SaveText(
+             "15\xFF"
+             "00",
+             "12");
+       },
        "15?00\r\n", points, Outcome::kCannotKeep},
       {"a character code page 936 cannot write (an emoji)",
        [] { return SaveText("1500", "12") + "name=\xF0\x9F\x98\x80\r\n"; }, money, points,
@@ -243,9 +247,14 @@ TEST_F(HostileSaves, AreLeftAloneOrChangedOnlyInTheirFields) {
 // there, and the real field after it is the one replaced.
 TEST_F(HostileSaves, AMarkerThatWouldBeginOnATrailByteIsNotOne) {
   // 乧 is 81 63 ("c") in code page 936, 乤 is 81 61 ("a"), 丒 is 81 45 ("E").
-  const Bytes before = "\xE4\xB9\xA7" "ashAmount=7\r\ncash_increase_during_quarter\r\n"
-                       "\xE4\xB9\xA4" "bility_point=1\r\nEX=15\r\n" + SaveText("1500", "12") +
-                       "\xE4\xB8\x92" "X=15\r\n";
+  const Bytes before =
+      "\xE4\xB9\xA7"
+      "ashAmount=7\r\ncash_increase_during_quarter\r\n"
+      "\xE4\xB9\xA4"
+      "bility_point=1\r\nEX=15\r\n" +
+      SaveText("1500", "12") +
+      "\xE4\xB8\x92"
+      "X=15\r\n";
   const Result r = LoadAndWrite(tree(), before);
   EXPECT_EQ(r.money, "1500\r\n");
   EXPECT_EQ(r.points, "12\r\n");
@@ -255,8 +264,8 @@ TEST_F(HostileSaves, AMarkerThatWouldBeginOnATrailByteIsNotOne) {
 // Markers are matched in their exact letter case: a key in any other case is no field, and the
 // save is written back as it was; a right-case field after it is found and replaced alone.
 TEST_F(HostileSaves, MarkersInEveryOtherLetterCaseAreNotFields) {
-  const std::string markers[] = {"cashAmount=", "cash_increase_during_quarter", "ability_point=",
-                                 "EX=15"};
+  const std::string markers[] = {"cashAmount=", "cash_increase_during_quarter",
+                                 "ability_point=", "EX=15"};
   // Each marker all small, all capitals, and with each one of its letters flipped.
   auto variants = [](const std::string& m) {
     std::vector<std::string> out;
@@ -296,8 +305,8 @@ TEST_F(HostileSaves, MarkersInEveryOtherLetterCaseAreNotFields) {
   EXPECT_GT(tried, 50);
 
   // The wrong-case fields come first; the real ones after them are found and replaced alone.
-  Bytes both = "CASHAMOUNT=1500\r\ncash_increase_during_quarter\r\nAbility_point=12\r\nEX=15\r\n" +
-               save;
+  Bytes both =
+      "CASHAMOUNT=1500\r\ncash_increase_during_quarter\r\nAbility_point=12\r\nEX=15\r\n" + save;
   const Result r = LoadAndWrite(tree(), both);
   EXPECT_EQ(r.money, "1500\r\n");
   Bytes want = "CASHAMOUNT=1500\r\ncash_increase_during_quarter\r\nAbility_point=12\r\nEX=15\r\n" +
@@ -319,7 +328,9 @@ TEST_F(HostileSaves, EveryHighByteAtTheEndIsRefusedAndKept) {
     EXPECT_TRUE(SameBytes(r.after, before));
   }
   // A two-byte character cut after its first byte, right at the end of the money field.
-  const Bytes cut = "cashAmount=1500\xE4\xB8" "cash_increase_during_quarter";
+  const Bytes cut =
+      "cashAmount=1500\xE4\xB8"
+      "cash_increase_during_quarter";
   const Result r = LoadAndWrite(tree(), cut);
   EXPECT_EQ(r.money, "1500?");
   EXPECT_TRUE(SameBytes(r.after, cut));
@@ -355,7 +366,9 @@ const PressFault kPressFaults[] = {
     {"FlushFileBuffers fails", {Call::kFlush, 1, ERROR_IO_DEVICE}, false},
     {"CloseHandle fails", {Call::kClose, 1, ERROR_IO_DEVICE}, false},
     {"MoveFileExW: held a moment", {Call::kRename, 1, ERROR_SHARING_VIOLATION}, true},
-    {"MoveFileExW: held for good", {Call::kRename, 1, ERROR_SHARING_VIOLATION, Times::kFromThenOn}, false},
+    {"MoveFileExW: held for good",
+     {Call::kRename, 1, ERROR_SHARING_VIOLATION, Times::kFromThenOn},
+     false},
     {"MoveFileExW fails", {Call::kRename, 1, ERROR_IO_DEVICE}, false},
 };
 #else
@@ -454,17 +467,19 @@ TEST_F(HostileSaves, AFaultAtAnySystemCallOfAPressLosesNothing) {
 class LargeSaves : public HostileSaves {};
 
 TEST_F(LargeSaves, SixtyFourMegabytesWithTheFieldsAtTheEnd) {
-  RunCase(tree(), {"64 MB, fields at the end", [] { return FieldsAtTheEnd(64 * kMiB, "1500", "12"); },
-               "1500\r\n", "12\r\n", Outcome::kChanged, Patched});
+  RunCase(tree(),
+          {"64 MB, fields at the end", [] { return FieldsAtTheEnd(64 * kMiB, "1500", "12"); },
+           "1500\r\n", "12\r\n", Outcome::kChanged, Patched});
 }
 
 TEST_F(LargeSaves, OneLineOfSixteenMegabytes) {
   RunCase(tree(), {"one 16 MB line", [] { return OneLine(16 * kMiB, "1500", "12"); }, "1500", "12",
-               Outcome::kChanged, [](Bytes b) {
-                 // Each replacement ends with CR LF, whatever the value ended with.
-                 b = ReplaceFirst(b, "cashAmount=1500", "cashAmount=2000\r\n");
-                 return ReplaceFirst(b, "ability_point=12", "ability_point=35\r\n");
-               }});
+                   Outcome::kChanged,
+                   [](Bytes b) {
+                     // Each replacement ends with CR LF, whatever the value ended with.
+                     b = ReplaceFirst(b, "cashAmount=1500", "cashAmount=2000\r\n");
+                     return ReplaceFirst(b, "ability_point=12", "ability_point=35\r\n");
+                   }});
 }
 
 }  // namespace

@@ -25,19 +25,21 @@ constexpr Case kCases[] = {
     {"1500", "1500"},
     {"12ab", "12"},
     {"1500\r\n", "1500"},
-    {" \t\r\n\v\f42", "42"},        // every C white-space byte is skipped
-    {"\xA1\xA1" "5", ""},           // a full-width space is not white space
-    {"--5", ""},                    // one sign only
-    {"- 5", ""},                    // no space after the sign
+    {" \t\r\n\v\f42", "42"},  // every C white-space byte is skipped
+    {"\xA1\xA1"
+     "5",
+     ""},         // a full-width space is not white space
+    {"--5", ""},  // one sign only
+    {"- 5", ""},  // no space after the sign
     {"1 2", "1"},
     {"2147483647", "2147483647"},
     {"2147483648", "2147483647"},
     {"-2147483648", "-2147483648"},
     {"-2147483649", "-2147483648"},
-    {"12345678901", "2147483647"},  // eleven digits
-    {"99999999999999999999999999", "2147483647"},   // beyond 64 bits
+    {"12345678901", "2147483647"},                 // eleven digits
+    {"99999999999999999999999999", "2147483647"},  // beyond 64 bits
     {"-99999999999999999999999999", "-2147483648"},
-    {"0000000000000000000000000001", "1"},          // leading zeros do not count as size
+    {"0000000000000000000000000001", "1"},  // leading zeros do not count as size
 };
 
 TEST(TidyIntegerTest, Table) {

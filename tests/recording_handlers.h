@@ -36,8 +36,8 @@ inline std::function<void(Window&, const Raised&)> g_onRaised;
 template <int kIndex, Event kEvent>
 void Record(Window& window) {
   constexpr Control control = static_cast<Control>(kIndex);
-  const bool checked = kEvent == Event::kClicked && BehaviourOf(control).flipsOnClick &&
-                       window.IsChecked(control);
+  const bool checked =
+      kEvent == Event::kClicked && BehaviourOf(control).flipsOnClick && window.IsChecked(control);
   g_raised.push_back({control, kEvent, checked});
   if (g_onRaised) g_onRaised(window, g_raised.back());
 }

@@ -107,8 +107,8 @@ std::vector<std::string> SaveTree::Copies(const Text& name) const {
 
 Bytes SaveText(const std::string& money, const std::string& points, const std::string& eol) {
   return "[Company]" + eol + "company_name=\xE6\x98\x9F\xE6\xB2\xB3" + eol + "cashAmount=" + money +
-         eol + "cash_increase_during_quarter=220" + eol + "ability_point=" + points + eol + "EX=15" +
-         eol + "note=\xE6\x96\xB0\xE5\x9E\x8B" + eol;
+         eol + "cash_increase_during_quarter=220" + eol + "ability_point=" + points + eol +
+         "EX=15" + eol + "note=\xE6\x96\xB0\xE5\x9E\x8B" + eol;
 }
 
 Bytes FixtureSave() { return ReadBytes(fs::path(ZT_TEST_DATA) / "ini.txt"); }

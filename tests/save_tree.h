@@ -53,7 +53,8 @@ class SaveTree {
 };
 
 // A save's text with the two fields, as UTF-8 bytes; `eol` ends every line.
-Bytes SaveText(const std::string& money, const std::string& points, const std::string& eol = "\r\n");
+Bytes SaveText(const std::string& money, const std::string& points,
+               const std::string& eol = "\r\n");
 
 // The fixture tests/data/ini.txt: a few hundred CR LF lines, Chinese texts, money 1500, points 12.
 Bytes FixtureSave();

@@ -21,11 +21,11 @@ TEST(TextSlicing, LeftAndMid) {
     std::string left, mid;
   };
   const Case cases[] = {
-      {"abcde", 3, 100, "abcde", "cde"},        // past the end: what is there
-      {"abcde", 6, 1, "a", ""},                 // start just past the end
-      {"abcde", 2, 0, "", ""},                  // n = 0
-      {"abcde", 0, 2, "ab", ""},                // start below 1
-      {"abcde", -3, -1, "", ""},                // negative n
+      {"abcde", 3, 100, "abcde", "cde"},         // past the end: what is there
+      {"abcde", 6, 1, "a", ""},                  // start just past the end
+      {"abcde", 2, 0, "", ""},                   // n = 0
+      {"abcde", 0, 2, "ab", ""},                 // start below 1
+      {"abcde", -3, -1, "", ""},                 // negative n
       {"\xD6\xD0x", 2, 2, "\xD6\xD0", "\xD0x"},  // byte counts may cut a character
       {"", 1, 1, "", ""},
   };
@@ -52,16 +52,16 @@ TEST(TextFind, Cases) {
       {"abcab", "ab", -5, false, 1},
       {"abcab", "ab", 1, false, 1},
       {"abcab", "ab", 2, false, 4},
-      {"abcab", "ab", 6, false, -1},            // length + 1
+      {"abcab", "ab", 6, false, -1},  // length + 1
       {"abcab", "ab", 100, false, -1},
-      {"\xB0\x61", "a", nullopt, false, -1},    // only a trail byte is 'a'
+      {"\xB0\x61", "a", nullopt, false, -1},  // only a trail byte is 'a'
       {"\xB0\x61\x61", "a", nullopt, false, 3},
       {"x\xB0\x61", "\x61", nullopt, false, -1},
-      {"\xB0\x61", "a", 2, false, 2},           // a given start is taken as a character start
+      {"\xB0\x61", "a", 2, false, 2},  // a given start is taken as a character start
       {"CASHAMOUNT=5", "cashAmount=", nullopt, true, 1},
       {"CASHAMOUNT=5", "cashAmount=", nullopt, false, -1},
       {"\xC4\x41", "\xC4\x61", nullopt, true, 1},  // folding reaches trail bytes too
-      {"ab\xD6", "\xD6", nullopt, false, 3},    // a lone lead byte at the end is a character
+      {"ab\xD6", "\xD6", nullopt, false, 3},       // a lone lead byte at the end is a character
       {"\xD6", "ab", nullopt, false, -1},
       {"abc", "abcd", nullopt, false, -1},
       {"", "a", nullopt, false, -1},
@@ -74,7 +74,9 @@ TEST(TextFind, Cases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.text) + " / " + ::testing::PrintToString(c.search));
-    EXPECT_EQ(TextFind(c.text, c.search, c.start, c.fold ? LetterCase::kFoldAtoZ : LetterCase::kExact), c.expected);
+    EXPECT_EQ(
+        TextFind(c.text, c.search, c.start, c.fold ? LetterCase::kFoldAtoZ : LetterCase::kExact),
+        c.expected);
   }
 }
 
@@ -99,15 +101,16 @@ TEST(TextReplace, Cases) {
       {"a-a-a", "a", "x", nullopt, 1, false, "x-a-a"},
       {"a-a-a", "a", "x", nullopt, 0, false, "a-a-a"},
       {"a-a-a", "a", "x", nullopt, -1, false, "x-x-x"},
-      {"a-a-a", "a", nullopt, nullopt, nullopt, false, "--"},       // omitted replacement
-      {"a-a-a", "a", "x", 2, nullopt, false, "a-x-x"},              // the bytes before start stay
-      {"a-a-a", "a", "x", 6, nullopt, false, "a-a-a"},              // start past the end
+      {"a-a-a", "a", nullopt, nullopt, nullopt, false, "--"},  // omitted replacement
+      {"a-a-a", "a", "x", 2, nullopt, false, "a-x-x"},         // the bytes before start stay
+      {"a-a-a", "a", "x", 6, nullopt, false, "a-a-a"},         // start past the end
       {"abc", "", "x", nullopt, nullopt, false, "abc"},
       {"", "a", "x", nullopt, nullopt, false, ""},
       {"abc", "zz", "x", nullopt, nullopt, false, "abc"},
       {"AbC abc", "abc", "x", nullopt, nullopt, true, "x x"},
       {"AbC abc", "abc", "x", nullopt, nullopt, false, "AbC x"},
-      {"\xB0\x61\x62", "ab", "x", nullopt, nullopt, false, "\xB0\x61\x62"},  // starts on a trail byte
+      {"\xB0\x61\x62", "ab", "x", nullopt, nullopt, false,
+       "\xB0\x61\x62"},  // starts on a trail byte
       {"\xD6\xD0\xD0\xD6", "\xD0\xD0", "x", nullopt, nullopt, false, "\xD6\xD0\xD0\xD6"},
       {"\xD6\xD0-\xD6\xD0", "\xD6\xD0", "zh", nullopt, nullopt, false, "zh-zh"},
       // After a match the walk resumes right behind it, as at a character start.
@@ -120,7 +123,9 @@ TEST(TextReplace, Cases) {
     SCOPED_TRACE(::testing::PrintToString(c.text) + " / " + ::testing::PrintToString(c.search));
     std::optional<std::string_view> with;
     if (c.replacement) with = *c.replacement;
-    EXPECT_EQ(TextReplace(c.text, c.search, with, c.start, c.count, c.fold ? LetterCase::kFoldAtoZ : LetterCase::kExact), c.expected);
+    EXPECT_EQ(TextReplace(c.text, c.search, with, c.start, c.count,
+                          c.fold ? LetterCase::kFoldAtoZ : LetterCase::kExact),
+              c.expected);
   }
 }
 
@@ -145,7 +150,7 @@ TEST(TextSplit, Cases) {
       {"a,b,c", ",", -2, {}},
       {"a,b", "", nullopt, {"a,b"}},
       {"\xB0,x,y", ",", nullopt, {"\xB0,x", "y"}},  // a comma that is a trail byte does not split
-      {"a,\xD6", ",", nullopt, {"a", "\xD6"}},       // a lone lead byte at the end stays
+      {"a,\xD6", ",", nullopt, {"a", "\xD6"}},      // a lone lead byte at the end stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.text));
@@ -161,8 +166,12 @@ TEST(TextCompare, UnsignedBytesAndPrefixes) {
     int expected;
   };
   const Case cases[] = {
-      {".", "..", -1}, {"", "", 0},      {"", "a", -1},   {"a", "", 1},
-      {"b", "a", 1},   {"\x80", "a", 1},  // 0x80 is above 'a' when bytes are unsigned
+      {".", "..", -1},
+      {"", "", 0},
+      {"", "a", -1},
+      {"a", "", 1},
+      {"b", "a", 1},
+      {"\x80", "a", 1},  // 0x80 is above 'a' when bytes are unsigned
       {"vexalia.exe", "vexalia.exe", 0},
   };
   for (const Case& c : cases) {

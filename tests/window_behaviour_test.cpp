@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,8 +26,8 @@
 namespace zt {
 namespace {
 
-using test::Raised;
 using test::g_raised;
+using test::Raised;
 
 // The user's side of a window: what a player does with the mouse and the keyboard.
 class Driver {
@@ -62,8 +62,8 @@ class Win32Driver final : public Driver {
   Win32Driver() {
     static std::unique_ptr<win32::MainWindow> shared;
     if (!shared) {
-      shared = std::make_unique<win32::MainWindow>(GetModuleHandleW(nullptr),
-                                                   &test::RecordingLookup);
+      shared =
+          std::make_unique<win32::MainWindow>(GetModuleHandleW(nullptr), &test::RecordingLookup);
       if (!shared->Create()) {
         // Without its window every case would end the program with exit code 0: fail loudly.
         std::fprintf(stderr, "the real window cannot be created (no display?)\n");
@@ -144,13 +144,14 @@ Text Gbk(const char* utf8) { return platform::Utf8ToGbk(utf8); }
 
 TYPED_TEST(WindowBehaviourTest, SetContentKeepsEveryByteAndRaisesOneChangeEachTime) {
   const Control boxes[] = {Control::kShownMoneyBox, Control::kNewMoneyBox, Control::kSaveTextBox,
-                           Control::kPatchBox, Control::kSlotListBox, Control::kSpareBox6};
+                           Control::kPatchBox,      Control::kSlotListBox, Control::kSpareBox6};
   const Text texts[] = {
       "12345\r\n",        // a line break in a single-line box
       "a\nb\rc\r\n\r\n",  // bare LF and bare CR stay as they are
       "",
       Gbk("公司金钱"),
-      "\xC4" "0",  // a lead byte without its trail: the window keeps the bytes
+      "\xC4"
+      "0",  // a lead byte without its trail: the window keeps the bytes
       "\xC4",
   };
   for (Control box : boxes) {
@@ -223,8 +224,13 @@ TYPED_TEST(WindowBehaviourTest, AWholeNumberBoxTidiesBeforeTheClickThatTakesTheF
   const struct {
     const char* typed;
     const char* tidied;
-  } cases[] = {{"007", "7"}, {"0", ""}, {"-0", ""}, {"-12", "-12"}, {"-", ""},
-               {"12345678901", "2147483647"}, {"-99999999999", "-2147483648"}};
+  } cases[] = {{"007", "7"},
+               {"0", ""},
+               {"-0", ""},
+               {"-12", "-12"},
+               {"-", ""},
+               {"12345678901", "2147483647"},
+               {"-99999999999", "-2147483648"}};
   for (const auto& c : cases) {
     g_raised.clear();
     this->driver_.Type(Control::kNewMoneyBox, c.typed);

@@ -49,15 +49,9 @@ class WindowTest : public ::testing::Test {
     for (const ControlRow& row : kControls) {
       switch (row.kind) {
         case ControlKind::kEdit:
-        case ControlKind::kIntegerEdit:
-          window_->SetContent(row.id, "");
-          break;
-        case ControlKind::kCheckBox:
-          window_->SetChecked(row.id, false);
-          [[fallthrough]];
-        default:
-          window_->SetCaption(row.id, platform::Utf8ToGbk(row.text));
-          break;
+        case ControlKind::kIntegerEdit: window_->SetContent(row.id, ""); break;
+        case ControlKind::kCheckBox: window_->SetChecked(row.id, false); [[fallthrough]];
+        default: window_->SetCaption(row.id, platform::Utf8ToGbk(row.text)); break;
       }
       window_->SetEnabled(row.id, !row.disabled);
     }
@@ -298,7 +292,8 @@ struct TextSize {
 };
 TextSize MeasureIn(HWND control, const std::wstring& text, int width) {
   HDC dc = GetDC(control);
-  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
   TextSize size{};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size.line);
   size.wrapped = {0, 0, width, 0};
@@ -325,8 +320,7 @@ void ExpectTextsFit(MainWindow& window, int dpi) {
     text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), 512)));
     bool checkHeight = true;
     switch (row.kind) {
-      case ControlKind::kLabel:
-        break;
+      case ControlKind::kLabel: break;
       case ControlKind::kButton:
         InflateRect(&room, -px(3), -px(3));  // the raised edge
         break;
@@ -392,7 +386,6 @@ TEST_F(WindowTest, LargeOffScreenTextIsKeptWithoutTheNativeControl) {
   EXPECT_EQ(Changes(Control::kSaveTextBox), 2);
 }
 
-
 TEST_F(WindowTest, TypingIsReadBackFromTheControl) {
   window_->SetContent(Control::kPatchBox, "ab");
   SendMessageW(Hwnd(Control::kPatchBox), EM_SETSEL, 2, 2);
@@ -403,18 +396,19 @@ TEST_F(WindowTest, TypingIsReadBackFromTheControl) {
 
 // ---- Whole-number boxes ----------------------------------------------------------------------
 
-
 TEST_F(WindowTest, WholeNumberBoxTidiesWhenItLosesTheFocus) {
   struct Case {
     const char* text;
     const char* tidied;
   };
   const Case cases[] = {
-      {"007", "7"}, {"0", ""}, {"-0", ""}, {"", ""}, {"-12", "-12"},
-      {"12345678901", "2147483647"}, {"12ab", "12"}, {"-", ""}, {"1500\r\n", "1500"},
+      {"007", "7"},   {"0", ""},      {"-0", ""},
+      {"", ""},       {"-12", "-12"}, {"12345678901", "2147483647"},
+      {"12ab", "12"}, {"-", ""},      {"1500\r\n", "1500"},
   };
   for (Control box : {Control::kNewMoneyBox, Control::kNewPointsBox}) {
-    const Control other = box == Control::kNewMoneyBox ? Control::kNewPointsBox : Control::kNewMoneyBox;
+    const Control other =
+        box == Control::kNewMoneyBox ? Control::kNewPointsBox : Control::kNewMoneyBox;
     for (const Case& c : cases) {
       window_->SetContent(box, c.text);
       SetFocus(Hwnd(box));
@@ -441,9 +435,6 @@ TEST_F(WindowTest, TidyingKeepsTheCaretWhereTheSelectionBegan) {
 
 // ---- Check boxes and buttons -----------------------------------------------------------------
 
-
-
-
 // ---- Waiting ---------------------------------------------------------------------------------
 
 TEST_F(WindowTest, PumpEventsRunsPendingHandlersAndLeavesTheQuitRequest) {
@@ -457,7 +448,6 @@ TEST_F(WindowTest, PumpEventsRunsPendingHandlersAndLeavesTheQuitRequest) {
   EXPECT_EQ(msg.wParam, 7u);
 }
 
-
 TEST_F(WindowTest, DelayWithEventsHandlesEventsAndNeverReturnsEarly) {
   PostMessageW(Hwnd(Control::kFindSlotsButton), BM_CLICK, 0, 0);
   const auto start = std::chrono::steady_clock::now();
@@ -468,10 +458,11 @@ TEST_F(WindowTest, DelayWithEventsHandlesEventsAndNeverReturnsEarly) {
 }
 
 TEST_F(WindowTest, TabMovesTheFocusAlongTheVisibleControls) {
-  // The slot boxes are disabled at start: from the find-slots button the keyboard goes to the two new-value boxes,
-  // the write button, and round again.
+  // The slot boxes are disabled at start: from the find-slots button the keyboard goes to the two
+  // new-value boxes, the write button, and round again.
   SetFocus(Hwnd(Control::kFindSlotsButton));
-  const Control expected[] = {Control::kNewMoneyBox, Control::kNewPointsBox, Control::kWriteButton, Control::kFindSlotsButton};
+  const Control expected[] = {Control::kNewMoneyBox, Control::kNewPointsBox, Control::kWriteButton,
+                              Control::kFindSlotsButton};
   for (Control c : expected) {
     PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
     window_->PumpEvents();
@@ -501,9 +492,7 @@ TEST_F(WindowDeathTest, WindowClosedDuringAWaitEndsTheProgramThere) {
 TEST_F(WindowDeathTest, EndProgramEndsWithCodeZero) {
   EXPECT_EXIT(
       {
-        g_onRaised = [](Window& w, const Raised&) {
-          w.EndProgram();
-        };
+        g_onRaised = [](Window& w, const Raised&) { w.EndProgram(); };
         SendMessageW(Hwnd(Control::kFindSlotsButton), BM_CLICK, 0, 0);
         std::_Exit(4);
       },

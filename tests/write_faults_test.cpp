@@ -52,7 +52,9 @@ struct Row {
 #ifdef _WIN32
 const Row kWriteRows[] = {
     {"CreateFileW: name taken", {Call::kOpen, 1, ERROR_FILE_EXISTS}, true},
-    {"CreateFileW: every name taken", {Call::kOpen, 1, ERROR_FILE_EXISTS, Times::kFromThenOn}, false},
+    {"CreateFileW: every name taken",
+     {Call::kOpen, 1, ERROR_FILE_EXISTS, Times::kFromThenOn},
+     false},
     {"CreateFileW denied", {Call::kOpen, 1, ERROR_ACCESS_DENIED}, false},
     {"WriteFile: disk full", {Call::kWrite, 1, ERROR_DISK_FULL}, false},
     {"WriteFile short", {Call::kWrite, 1, kShortTransfer}, true},
@@ -64,7 +66,8 @@ const Row kWriteRows[] = {
     {"MoveFileExW: access denied a moment", {Call::kRename, 1, ERROR_ACCESS_DENIED}, true},
     {"MoveFileExW: lock violation a moment", {Call::kRename, 1, ERROR_LOCK_VIOLATION}, true},
     {"MoveFileExW: held for good",
-     {Call::kRename, 1, ERROR_SHARING_VIOLATION, Times::kFromThenOn}, false},
+     {Call::kRename, 1, ERROR_SHARING_VIOLATION, Times::kFromThenOn},
+     false},
     {"MoveFileExW: another drive", {Call::kRename, 1, ERROR_NOT_SAME_DEVICE}, false},
 };
 #else
@@ -161,7 +164,8 @@ TEST(WriteFaults, ALeftoverTemporaryFileIsPassedOver) {
   EXPECT_TRUE(WriteWholeFile(dir.Join("ini.txt"), kNew));
   EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt"), kNew);
   EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt.zentravo-0.tmp"), "left over");
-  EXPECT_EQ(test::Listing(dir.fs()), (std::vector<std::string>{"ini.txt", "ini.txt.zentravo-0.tmp"}));
+  EXPECT_EQ(test::Listing(dir.fs()),
+            (std::vector<std::string>{"ini.txt", "ini.txt.zentravo-0.tmp"}));
 }
 
 #ifndef _WIN32
@@ -218,8 +222,8 @@ TEST(FileSteps, NameTheSystemsError) {
 #endif
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "call " << static_cast<int>(c.fault.call) << ", error "
-                                      << c.fault.error);
+    SCOPED_TRACE(::testing::Message()
+                 << "call " << static_cast<int>(c.fault.call) << ", error " << c.fault.error);
     test::TempFolder dir;
     test::WriteBytes(dir.fs() / "ini.txt", kOld);
     const Text existing = dir.Join("ini.txt"), fresh = dir.Join("new.txt");
@@ -227,28 +231,25 @@ TEST(FileSteps, NameTheSystemsError) {
     // The step that makes the call, on files that let it succeed but for the fault.
     faults::Arm(c.fault);
     switch (c.fault.call) {
-      case Call::kOpen:
-        EXPECT_FALSE(platform::CreateNewForWriting(fresh, &error).IsOpen());
-        break;
+      case Call::kOpen: EXPECT_FALSE(platform::CreateNewForWriting(fresh, &error).IsOpen()); break;
       case Call::kStat:
         EXPECT_EQ(platform::FileLength(platform::OpenForReading(existing, nullptr), &error), -1);
         break;
       case Call::kRead: {
         char buffer[8];
-        EXPECT_EQ(platform::ReadSome(platform::OpenForReading(existing, nullptr), buffer, 8, &error), -1);
+        EXPECT_EQ(
+            platform::ReadSome(platform::OpenForReading(existing, nullptr), buffer, 8, &error), -1);
         break;
       }
       case Call::kWrite:
-        EXPECT_FALSE(platform::WriteAll(platform::CreateNewForWriting(fresh, nullptr), "x", 1, &error));
+        EXPECT_FALSE(
+            platform::WriteAll(platform::CreateNewForWriting(fresh, nullptr), "x", 1, &error));
         break;
       case Call::kFlush:
         EXPECT_FALSE(platform::Flush(platform::CreateNewForWriting(fresh, nullptr), &error));
         break;
-      case Call::kRename:
-        EXPECT_FALSE(platform::MoveOver(existing, fresh, &error));
-        break;
-      default:
-        ADD_FAILURE() << "no step chosen for this kind";
+      case Call::kRename: EXPECT_FALSE(platform::MoveOver(existing, fresh, &error)); break;
+      default: ADD_FAILURE() << "no step chosen for this kind";
     }
     EXPECT_GT(faults::Fired(), 0);
     faults::Reset();

@@ -77,12 +77,15 @@ class ExactMatcher {
   std::size_t Find(std::size_t from) const {
 #ifdef __GLIBC__
     // glibc's memmem is the fastest byte search at hand.
-    const void* hit = memmem(text_.data() + from, text_.size() - from, search_.data(), search_.size());
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data()) : std::string_view::npos;
+    const void* hit =
+        memmem(text_.data() + from, text_.size() - from, search_.data(), search_.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data())
+               : std::string_view::npos;
 #else
     if (!skip_) return text_.find(search_, from);
     auto it = std::search(text_.begin() + static_cast<std::ptrdiff_t>(from), text_.end(), *skip_);
-    return it == text_.end() ? std::string_view::npos : static_cast<std::size_t>(it - text_.begin());
+    return it == text_.end() ? std::string_view::npos
+                             : static_cast<std::size_t>(it - text_.begin());
 #endif
   }
 

@@ -47,8 +47,8 @@ enum class LetterCase { kExact, kFoldAtoZ };
 // negative start and 1 all search from the first byte; start past the end gives -1. Steps by
 // characters, so a match never begins on a trail byte. kFoldAtoZ folds A-Z on every byte of the
 // compared bytes (trail bytes included). An empty search gives -1.
-Int TextFind(std::string_view text, std::string_view search, std::optional<Int> start = std::nullopt,
-             LetterCase letterCase = LetterCase::kExact);
+Int TextFind(std::string_view text, std::string_view search,
+             std::optional<Int> start = std::nullopt, LetterCase letterCase = LetterCase::kExact);
 
 // A copy with every A-Z byte made small, stepping by characters: a trail byte is never changed,
 // even when it lies in A-Z.

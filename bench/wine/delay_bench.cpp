@@ -16,7 +16,8 @@ double CpuMs() {
   GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
   auto ms = [](const FILETIME& t) {
     return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
-                               t.dwLowDateTime) / 10000.0;
+                               t.dwLowDateTime) /
+           10000.0;
   };
   return ms(kernel) + ms(user);
 }
@@ -65,8 +66,10 @@ int wmain(int argc, wchar_t** argv) {
   window.Show();
   window.PumpEvents();
   double ours = 0, busy = 0;
-  Measure("DelayWithEvents(1000)", rounds, [&] { window.DelayWithEvents(1000); }, &ours);
-  Measure("baseline: busy wait of 1000 ms", rounds, [&] { BusyDelay(window, 1000); }, &busy);
+  Measure(
+      "DelayWithEvents(1000)", rounds, [&] { window.DelayWithEvents(1000); }, &ours);
+  Measure(
+      "baseline: busy wait of 1000 ms", rounds, [&] { BusyDelay(window, 1000); }, &busy);
   std::printf("CPU share during DelayWithEvents(1000): %.2f%% (goal < 5%%); busy wait %.1f%%\n",
               100.0 * ours, 100.0 * busy);
   return 0;

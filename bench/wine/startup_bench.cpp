@@ -34,8 +34,8 @@ double TimeStart(const std::wstring& exe, const wchar_t* title) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   const double start = NowMs();
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info)) {
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
     return -1;
   }
   double shown = -1;
@@ -77,8 +77,8 @@ int wmain(int argc, wchar_t** argv) {
     const wchar_t* exe;
     const wchar_t* title;
     std::vector<double> times;
-  } programs[] = {{argv[2], baselineTitle, {}}, {argv[3], baselineTitle, {}},
-                  {argv[1], editorTitle, {}}};
+  } programs[] = {
+      {argv[2], baselineTitle, {}}, {argv[3], baselineTitle, {}}, {argv[1], editorTitle, {}}};
   // One start of each first, untimed: the first start of a program reads it from disk.
   for (Program& p : programs) TimeStart(p.exe, p.title);
   for (int i = 0; i < runs; ++i) {
@@ -99,8 +99,9 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("  minimal window + controls 6      %7.1f ms  (%.2fx)\n", baselineV6,
               baselineV6 / baseline);
   std::printf("  editor                           %7.1f ms  (%.2fx)\n", editor, editor / baseline);
-  std::printf("ratio editor / minimal window: %.2fx (goal <= 1.2x); against the same program with "
-              "the common controls 6 manifest: %.2fx\n",
-              editor / baseline, editor / baselineV6);
+  std::printf(
+      "ratio editor / minimal window: %.2fx (goal <= 1.2x); against the same program with "
+      "the common controls 6 manifest: %.2fx\n",
+      editor / baseline, editor / baselineV6);
   return 0;
 }

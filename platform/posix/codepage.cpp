@@ -312,7 +312,8 @@ std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes) {
 }
 
 std::string WideToMultiByte(unsigned codePage, std::u16string_view wide) {
-  if (codePage == kCodePageGbk) return Converted<GbkSink>([&](GbkSink& out) { FromWide(wide, out); });
+  if (codePage == kCodePageGbk)
+    return Converted<GbkSink>([&](GbkSink& out) { FromWide(wide, out); });
   return Converted<Utf8Sink>([&](Utf8Sink& out) { FromWide(wide, out); });
 }
 

@@ -15,23 +15,17 @@ namespace {
 IoError FromErrno(int e) {
   switch (e) {
     case ENOENT:
-    case ENOTDIR:
-      return IoError::kNotFound;
-    case EEXIST:
-      return IoError::kExists;
+    case ENOTDIR: return IoError::kNotFound;
+    case EEXIST: return IoError::kExists;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
-      return IoError::kAccessDenied;
+    case EISDIR: return IoError::kAccessDenied;
     case EBUSY:
-    case ETXTBSY:
-      return IoError::kSharingViolation;
+    case ETXTBSY: return IoError::kSharingViolation;
     case ENOSPC:
-    case EDQUOT:
-      return IoError::kDiskFull;
-    default:
-      return IoError::kIo;
+    case EDQUOT: return IoError::kDiskFull;
+    default: return IoError::kIo;
   }
 }
 
@@ -92,9 +86,8 @@ File OpenForReading(const Text& path, IoError* error) {
 File CreateNewForWriting(const Text& path, IoError* error) {
   const std::string native = NativePath(path);
   if (native.empty()) return Fail(error, IoError::kNotFound), File();
-  const int fd = Restarting([&] {
-    return sys.open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  });
+  const int fd = Restarting(
+      [&] { return sys.open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); });
   if (fd < 0) return Fail(error, FromErrno(errno)), File();
   return File(fd);
 }
@@ -136,7 +129,8 @@ bool MoveOver(const Text& from, const Text& to, IoError* error) {
   if (sys.stat(dst.c_str(), &st) == 0) {
     // rename(2) would replace a file without write permission (even root may not write it in
     // the game's eyes): refuse it as Windows refuses a read-only file.
-    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return Fail(error, IoError::kAccessDenied);
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)
+      return Fail(error, IoError::kAccessDenied);
     // The new file takes the old one's permission bits. If that fails the new content still
     // goes in: the bytes are what the player asked for.
     sys.chmod(src.c_str(), st.st_mode & 07777);

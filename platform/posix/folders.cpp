@@ -29,18 +29,15 @@ bool IsFolder(const std::string& native) {
 IoError FromMkdirErrno(int e) {
   switch (e) {
     case ENOENT:
-    case ENOTDIR:
-      return IoError::kNotFound;
+    case ENOTDIR: return IoError::kNotFound;
     case ENOSPC:
-    case EDQUOT:
-      return IoError::kDiskFull;
+    case EDQUOT: return IoError::kDiskFull;
     case EACCES:
     case EPERM:
     case EROFS:
     case EEXIST:  // a file stands where the folder should be
       return IoError::kAccessDenied;
-    default:
-      return IoError::kIo;
+    default: return IoError::kIo;
   }
 }
 

@@ -19,7 +19,7 @@ using faults::Call;
 // open(2) takes its mode through "...": a row needs a fixed signature.
 int RealOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-constexpr Syscalls kReal = {RealOpen, ::read,   ::write,   ::fsync,   ::rename, ::stat,   ::fstat,
+constexpr Syscalls kReal = {RealOpen, ::read,   ::write,   ::fsync,   ::rename, ::stat, ::fstat,
                             ::chmod,  ::unlink, ::opendir, ::readdir, ::mkdir,  ::close};
 
 // True when an armed fault fails this call; errno is then its error.
@@ -76,8 +76,8 @@ int CloseStandIn(int fd) {
   return Failing(Call::kClose) ? -1 : closed;
 }
 
-constexpr Syscalls kStandIns = {OpenStandIn,  ReadStandIn,  WriteStandIn,   FsyncStandIn,
-                                RenameStandIn, StatStandIn, FstatStandIn,   ChmodStandIn,
+constexpr Syscalls kStandIns = {OpenStandIn,   ReadStandIn,    WriteStandIn,   FsyncStandIn,
+                                RenameStandIn, StatStandIn,    FstatStandIn,   ChmodStandIn,
                                 UnlinkStandIn, OpendirStandIn, ReaddirStandIn, MkdirStandIn,
                                 CloseStandIn};
 

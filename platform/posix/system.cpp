@@ -21,8 +21,8 @@ std::string& DriveRoot() {
 void SetDriveRoot(const std::string& folder) { DriveRoot() = folder; }
 
 std::string NativePath(const Text& path) {
-  const bool onDriveC = path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' &&
-                        path[2] == '\\';
+  const bool onDriveC =
+      path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' && path[2] == '\\';
   if (!onDriveC) return GbkToUtf8(path);
   if (DriveRoot().empty()) return {};
   std::string rest = GbkToUtf8(std::string_view(path).substr(2));

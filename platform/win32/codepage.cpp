@@ -13,7 +13,8 @@ std::u16string MultiByteToWide(unsigned codePage, std::string_view bytes) {
   int n = ::MultiByteToWideChar(codePage, 0, bytes.data(), in, nullptr, 0);
   if (n <= 0) return {};
   std::u16string out(static_cast<std::size_t>(n), u'\0');
-  n = ::MultiByteToWideChar(codePage, 0, bytes.data(), in, reinterpret_cast<wchar_t*>(out.data()), n);
+  n = ::MultiByteToWideChar(codePage, 0, bytes.data(), in, reinterpret_cast<wchar_t*>(out.data()),
+                            n);
   out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return out;
 }

@@ -12,22 +12,16 @@ IoError FromLastError(DWORD e) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-      return IoError::kNotFound;
+    case ERROR_BAD_NETPATH: return IoError::kNotFound;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return IoError::kExists;
+    case ERROR_ALREADY_EXISTS: return IoError::kExists;
     case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return IoError::kAccessDenied;
+    case ERROR_WRITE_PROTECT: return IoError::kAccessDenied;
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return IoError::kSharingViolation;
+    case ERROR_LOCK_VIOLATION: return IoError::kSharingViolation;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return IoError::kDiskFull;
-    default:
-      return IoError::kIo;
+    case ERROR_HANDLE_DISK_FULL: return IoError::kDiskFull;
+    default: return IoError::kIo;
   }
 }
 
@@ -43,7 +37,8 @@ HANDLE H(const File& file) { return reinterpret_cast<HANDLE>(file.native()); }
 File Open(const Text& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
           IoError* error) {
   if (path.empty()) return Fail(error, IoError::kNotFound), File();
-  HANDLE h = sys.CreateFileW(Wide(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
+  HANDLE h =
+      sys.CreateFileW(Wide(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return FailLast(error), File();
   return File(reinterpret_cast<std::intptr_t>(h));
 }
@@ -116,7 +111,8 @@ bool MoveOver(const Text& from, const Text& to, IoError* error) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD e = ::GetLastError();
     // Whether `to` may be replaced is unknown unless it is simply not there.
-    if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) return Fail(error, FromLastError(e));
+    if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND)
+      return Fail(error, FromLastError(e));
   } else if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
     return Fail(error, IoError::kAccessDenied);  // a read-only save stays as it is
   }

@@ -1,5 +1,6 @@
 // Folders, links, the local application data folder and the local clock on Windows (and Wine).
 #include <windows.h>
+// (the headers below need windows.h first)
 #include <knownfolders.h>
 #include <shlobj.h>
 
@@ -21,18 +22,14 @@ IoError FromLastError(DWORD e) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-      return IoError::kNotFound;
+    case ERROR_BAD_NETPATH: return IoError::kNotFound;
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
     case ERROR_ALREADY_EXISTS:  // a file stands where the folder should be
-    case ERROR_FILE_EXISTS:
-      return IoError::kAccessDenied;
+    case ERROR_FILE_EXISTS: return IoError::kAccessDenied;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return IoError::kDiskFull;
-    default:
-      return IoError::kIo;
+    case ERROR_HANDLE_DISK_FULL: return IoError::kDiskFull;
+    default: return IoError::kIo;
   }
 }
 
@@ -127,7 +124,8 @@ std::optional<Text> FinalPath(const Text& path) {
   if (file.h == INVALID_HANDLE_VALUE) return std::nullopt;
   const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
   std::wstring name(MAX_PATH, L'\0');
-  DWORD size = ::GetFinalPathNameByHandleW(file.h, name.data(), static_cast<DWORD>(name.size()), flags);
+  DWORD size =
+      ::GetFinalPathNameByHandleW(file.h, name.data(), static_cast<DWORD>(name.size()), flags);
   if (size >= name.size()) {
     name.assign(size + 1, L'\0');
     size = ::GetFinalPathNameByHandleW(file.h, name.data(), static_cast<DWORD>(name.size()), flags);
@@ -147,8 +145,8 @@ std::optional<Text> LocalAppDataFolder() {
   std::optional<Text> result;
   // Not verified: under Wine a user name other than the one the prefix was made for has no such
   // folder yet, and the copies' folder is made with its parents anyway.
-  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr,
-                                       &folder)) &&
+  if (SUCCEEDED(
+          ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &folder)) &&
       folder) {
     const Text narrow = Narrow(folder);
     if (!narrow.empty() && Wide(narrow) == folder) result = narrow;

@@ -1,6 +1,7 @@
 #include "platform/processes.h"
 
 #include <windows.h>
+// (the headers below need windows.h first)
 #include <tlhelp32.h>
 
 #include <string>
@@ -29,12 +30,11 @@ class Snapshot {
 Text ImageNameToText(const wchar_t* name) {
   const int length = lstrlenW(name);
   if (length == 0) return Text();
-  const int size = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, name, length, nullptr, 0,
-                                       nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, name, length, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return Text();
   Text text(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, name, length, text.data(), size, nullptr,
-                      nullptr);
+  WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, name, length, text.data(), size, nullptr, nullptr);
   return text;
 }
 

@@ -13,9 +13,10 @@ using faults::Call;
 
 // The addresses of imported functions are known at load time, not at compile time: these two
 // tables are filled before main, in this order.
-const Syscalls kReal = {::CreateFileW,        ::ReadFile,      ::WriteFile,   ::FlushFileBuffers,
-                        ::MoveFileExW,        ::GetFileAttributesW, ::GetFileSizeEx, ::DeleteFileW,
-                        ::FindFirstFileW,     ::FindNextFileW, ::CreateDirectoryW, ::CloseHandle};
+const Syscalls kReal = {::CreateFileW,      ::ReadFile,         ::WriteFile,
+                        ::FlushFileBuffers, ::MoveFileExW,      ::GetFileAttributesW,
+                        ::GetFileSizeEx,    ::DeleteFileW,      ::FindFirstFileW,
+                        ::FindNextFileW,    ::CreateDirectoryW, ::CloseHandle};
 
 // True when an armed fault fails this call; the thread's last error is then its error.
 bool Failing(Call call) {
@@ -83,10 +84,10 @@ BOOL WINAPI CloseHandleStandIn(HANDLE handle) {
   return Failing(Call::kClose) ? FALSE : closed;
 }
 
-const Syscalls kStandIns = {CreateFileStandIn,   ReadFileStandIn,      WriteFileStandIn,
-                            FlushFileBuffersStandIn, MoveFileExStandIn, GetFileAttributesStandIn,
-                            GetFileSizeExStandIn, DeleteFileStandIn,   FindFirstFileStandIn,
-                            FindNextFileStandIn, CreateDirectoryStandIn, CloseHandleStandIn};
+const Syscalls kStandIns = {
+    CreateFileStandIn,    ReadFileStandIn,          WriteFileStandIn,       FlushFileBuffersStandIn,
+    MoveFileExStandIn,    GetFileAttributesStandIn, GetFileSizeExStandIn,   DeleteFileStandIn,
+    FindFirstFileStandIn, FindNextFileStandIn,      CreateDirectoryStandIn, CloseHandleStandIn};
 
 }  // namespace
 

@@ -25,9 +25,11 @@ std::vector<FolderEntry> FindEntries(const Text& pattern) {
   HANDLE find = sys.FindFirstFileW(Wide(pattern).c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return entries;
   do {
-    entries.push_back({Narrow(data.cFileName), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    entries.push_back(
+        {Narrow(data.cFileName), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
   } while (sys.FindNextFileW(find, &data));
-  if (::GetLastError() != ERROR_NO_MORE_FILES) entries.clear();  // a listing cut short is no listing
+  if (::GetLastError() != ERROR_NO_MORE_FILES)
+    entries.clear();  // a listing cut short is no listing
   ::FindClose(find);
   return entries;
 }

@@ -17,8 +17,9 @@ inline std::wstring Wide(const Text& text) {
 // A wide string from the system as a code page 936 Text.
 inline Text Narrow(const wchar_t* wide) {
   std::wstring_view view(wide);
-  return WideToMultiByte(kCodePageGbk,
-                         std::u16string_view(reinterpret_cast<const char16_t*>(view.data()), view.size()));
+  return WideToMultiByte(
+      kCodePageGbk,
+      std::u16string_view(reinterpret_cast<const char16_t*>(view.data()), view.size()));
 }
 
 }  // namespace zt::platform

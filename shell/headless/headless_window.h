@@ -5,9 +5,8 @@
 //   HeadlessWindow w;
 //   w.Click(Control::kFindSlotsButton);                       // the user presses 查找公司名 now
 //   w.Type(Control::kNewMoneyBox, "2000");
-//   w.PostClick(Control::kWriteButton, 300);              // a second press 300 ms into the next wait
-//   w.Click(Control::kWriteButton);
-//   EXPECT_EQ(w.Messages().size(), 2u);
+//   w.PostClick(Control::kWriteButton, 300);              // a second press 300 ms into the next
+//   wait w.Click(Control::kWriteButton); EXPECT_EQ(w.Messages().size(), 2u);
 //
 // User actions taken now (Click, Type, Paste, Close) run like events from the message loop: the
 // handler runs to its end, then every posted action that is due by then runs too. The clock does

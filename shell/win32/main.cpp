@@ -1,6 +1,7 @@
 // The editor's start: the user-interface services, the main window (whose created event runs the
 // running-game guard before the window is ever shown), and the message loop.
 #include <windows.h>
+// (the headers below need windows.h first)
 #include <commctrl.h>
 
 #include <string>

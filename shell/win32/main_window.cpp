@@ -39,9 +39,7 @@ DWORD StyleOf(const ControlRow& row) {
   if (row.tabStop) style |= WS_TABSTOP;
   if (row.disabled) style |= WS_DISABLED;
   switch (row.kind) {
-    case ControlKind::kLabel:
-      style |= SS_LEFT | SS_NOPREFIX;
-      break;
+    case ControlKind::kLabel: style |= SS_LEFT | SS_NOPREFIX; break;
     case ControlKind::kEdit:
     case ControlKind::kIntegerEdit:
       style |= ES_LEFT;
@@ -55,9 +53,7 @@ DWORD StyleOf(const ControlRow& row) {
     case ControlKind::kButton:
       style |= BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
       break;
-    case ControlKind::kGroupBox:
-      style |= BS_GROUPBOX;
-      break;
+    case ControlKind::kGroupBox: style |= BS_GROUPBOX; break;
   }
   return style;
 }
@@ -129,8 +125,7 @@ Frame FrameAt(int dpi) {
 // The main window's outer size at a DPI: the 96-DPI client area scaled, with the frame at that
 // DPI around it. At 96 DPI it is exactly kWindowWidth x kWindowHeight.
 Size OuterSizeAt(int dpi) {
-  const Size client =
-      ClientSizeForDpi({kWindowWidth, kWindowHeight}, FrameAt(kStandardDpi), dpi);
+  const Size client = ClientSizeForDpi({kWindowWidth, kWindowHeight}, FrameAt(kStandardDpi), dpi);
   return OuterOf(client, FrameAt(dpi));
 }
 
@@ -179,7 +174,8 @@ MainWindow::MainWindow(HINSTANCE instance, HandlerLookup lookup)
     : instance_(instance), lookup_(lookup) {
   for (const ControlRow& row : kControls) {
     // Edit boxes start empty; the others carry their table text.
-    if (!BehaviourOf(row.kind).holdsContent) slots_[Index(row.id)].text = platform::Utf8ToGbk(row.text);
+    if (!BehaviourOf(row.kind).holdsContent)
+      slots_[Index(row.id)].text = platform::Utf8ToGbk(row.text);
   }
 }
 
@@ -192,11 +188,11 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create() {
-  bigIcon_.reset(static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource),
-                                               IMAGE_ICON, 64, 64, LR_DEFAULTCOLOR)));
-  smallIcon_.reset(static_cast<HICON>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
+  bigIcon_.reset(static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 64, 64, LR_DEFAULTCOLOR)));
+  smallIcon_.reset(static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource),
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -251,7 +247,8 @@ bool MainWindow::CreateControls() {
     if (font_.get()) {
       SendMessageW(slot.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     }
-    if (BehaviourOf(row.kind).holdsContent) SendMessageW(slot.hwnd, EM_SETLIMITTEXT, 0, 0);  // the maximum
+    if (BehaviourOf(row.kind).holdsContent)
+      SendMessageW(slot.hwnd, EM_SETLIMITTEXT, 0, 0);  // the maximum
     // Boxes that filter typing; the group box hands its controls' notifications on; buttons and
     // check boxes refuse simulated clicks while disabled.
     if (BehaviourOf(row.kind).filtersTyping || row.kind == ControlKind::kGroupBox ||
@@ -366,8 +363,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(font_.get());
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.get());
     case kGetDpiScaledSize: {
       // Per-monitor v2 asks, before the window moves to a screen of another scale, for its size
       // there: the rectangle WM_DPICHANGED then suggests has it exactly.
@@ -385,11 +381,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // A fixed frame: neither maximised nor resized, whatever asks for it.
       if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_SIZE) return 0;
       break;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      break;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: break;
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
@@ -418,11 +411,8 @@ LRESULT CALLBACK MainWindow::ControlProc(HWND hwnd, UINT message, WPARAM wParam,
       // Notifications of the controls inside the group box go to the main window.
       if (self->hwnd_) return self->HandleMessage(message, wParam, lParam);
       break;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, &MainWindow::ControlProc, subclass);
-      break;
-    default:
-      break;
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, &MainWindow::ControlProc, subclass); break;
+    default: break;
   }
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
@@ -443,11 +433,8 @@ void MainWindow::OnCommand(int id, int code) {
       slot.text = platform::Narrow(ReadNativeText(slot.hwnd).c_str());
       Raise(row.id, Event::kContentChanged);
       break;
-    case EN_KILLFOCUS:
-      TidyOnFocusLoss(index);
-      break;
-    default:
-      break;
+    case EN_KILLFOCUS: TidyOnFocusLoss(index); break;
+    default: break;
   }
 }
 
@@ -456,8 +443,7 @@ void MainWindow::OnCommand(int id, int code) {
 void MainWindow::PushContent(int index) {
   Slot& slot = slots_[index];
   if (!slot.hwnd) return;
-  const bool show =
-      !IsOffScreen(kControls[index]) || slot.text.size() <= kOffScreenMirrorLimit;
+  const bool show = !IsOffScreen(kControls[index]) || slot.text.size() <= kOffScreenMirrorLimit;
   ++slot.quiet;
   SetWindowTextW(slot.hwnd, show ? platform::Wide(slot.text).c_str() : L"");
   --slot.quiet;

@@ -76,8 +76,8 @@ class MainWindow final : public Window {
  private:
   struct Slot {
     HWND hwnd = nullptr;
-    Text text;          // what the handlers see: content of an edit box, caption of the others
-    int quiet = 0;      // > 0 while the window itself changes the native text
+    Text text;      // what the handlers see: content of an edit box, caption of the others
+    int quiet = 0;  // > 0 while the window itself changes the native text
   };
 
   static int Index(Control control) { return static_cast<int>(control); }
@@ -108,10 +108,10 @@ class MainWindow final : public Window {
   HINSTANCE instance_;
   HandlerLookup lookup_;
   HWND hwnd_ = nullptr;
-  bool created_ = false;   // the window existed and has not been destroyed since
-  bool ending_ = false;    // EndProgram runs: no handler runs any more
+  bool created_ = false;  // the window existed and has not been destroyed since
+  bool ending_ = false;   // EndProgram runs: no handler runs any more
   HWND lastFocus_ = nullptr;
-  int dpi_ = 96;           // of the screen the window is on
+  int dpi_ = 96;  // of the screen the window is on
   std::array<Slot, kControlCount> slots_;
   OwnedFont font_;
   OwnedIcon bigIcon_;

@@ -28,8 +28,8 @@ using zt::kControls;
 // Calls of Windows 10 that the headers for Windows 7 leave out; Wine 8 has them all.
 template <typename Function>
 Function User32Call(const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(
-      GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
 }
 using AdjustForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 using SetProcessContextFn = BOOL(WINAPI*)(HANDLE);
@@ -131,7 +131,8 @@ void ScenarioScale(const std::wstring& editorPath, int dpi, const std::wstring& 
             Numbers(outer.left, outer.top));
   Check(outer.left >= 0 && outer.top >= 0, "the title bar is on the screen");
   if (dpi <= 144) {
-    Check(outer.right <= screenWidth && outer.bottom <= screenHeight, "the window is on the screen");
+    Check(outer.right <= screenWidth && outer.bottom <= screenHeight,
+          "the window is on the screen");
   }
 
   for (const ControlRow& row : kControls) {

@@ -75,8 +75,8 @@ int Finish() {
 
 std::string Utf8(const std::wstring& wide) {
   if (wide.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                    nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                    0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
                       nullptr, nullptr);
@@ -95,10 +95,14 @@ std::wstring Wide(std::string_view utf8) {
 std::string Show(const std::string& utf8) {
   std::string out = "\"";
   for (char c : utf8) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\0') out += "\\0";
-    else out += c;
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\0')
+      out += "\\0";
+    else
+      out += c;
   }
   return out + "\"";
 }
@@ -129,8 +133,8 @@ bool Child::Start(const std::wstring& exe) {
   std::wstring commandLine = L"\"" + exe + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info_)) {
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info_)) {
     Log("cannot start %s (error %lu)\n", Utf8(exe).c_str(), GetLastError());
     info_ = {};
     return false;
@@ -173,8 +177,8 @@ std::wstring ClassOf(HWND hwnd) {
 
 void SetText(HWND hwnd, const std::wstring& text) {
   DWORD_PTR result = 0;
-  SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                      SMTO_ABORTIFHUNG, 5000, &result);
+  SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                      5000, &result);
 }
 
 const std::wstring& EditorTitle() {
@@ -186,10 +190,12 @@ HWND FindEditorWindow() { return FindWindowW(nullptr, EditorTitle().c_str()); }
 
 HWND WaitForShownWindow(DWORD timeoutMs) {
   HWND hwnd = nullptr;
-  WaitFor([&] {
-    hwnd = FindEditorWindow();
-    return hwnd && IsWindowVisible(hwnd);
-  }, timeoutMs);
+  WaitFor(
+      [&] {
+        hwnd = FindEditorWindow();
+        return hwnd && IsWindowVisible(hwnd);
+      },
+      timeoutMs);
   return hwnd && IsWindowVisible(hwnd) ? hwnd : nullptr;
 }
 

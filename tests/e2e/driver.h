@@ -34,8 +34,8 @@ bool Check(bool ok, const std::string& what);
 
 template <typename T>
 bool CheckEq(const T& actual, const T& expected, const std::string& what) {
-  return Check(actual == expected, what + ": got " + std::to_string(actual) + ", expected " +
-                                       std::to_string(expected));
+  return Check(actual == expected,
+               what + ": got " + std::to_string(actual) + ", expected " + std::to_string(expected));
 }
 
 bool CheckText(const std::wstring& actual, const std::wstring& expected, const std::string& what);

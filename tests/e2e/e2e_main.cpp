@@ -7,6 +7,7 @@
 // The fake game processes (VEXALIA.EXE, VexaliaLauncher.exe) lie beside zt_e2e.exe. Runs only
 // where drive C: holds the sandbox marker, so that it never touches a player's own prefix.
 #include <windows.h>
+// (the headers below need windows.h first)
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -14,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/control_table.h"
 #include "app/guard.h"
 #include "app/messages.h"
+#include "shell/control_table.h"
 #include "tests/e2e/driver.h"
 
 namespace {
@@ -138,11 +139,10 @@ void CheckControls(HWND main) {
     HWND hwnd = ControlWindow(main, row.id);
     if (!Check(hwnd != nullptr, name + " exists with id " + std::to_string(zt::ControlId(row.id))))
       continue;
-    const wchar_t* expectedClass = row.kind == ControlKind::kLabel ? L"Static"
-                                   : row.kind == ControlKind::kEdit ||
-                                           row.kind == ControlKind::kIntegerEdit
-                                       ? L"Edit"
-                                       : L"Button";
+    const wchar_t* expectedClass =
+        row.kind == ControlKind::kLabel                                           ? L"Static"
+        : row.kind == ControlKind::kEdit || row.kind == ControlKind::kIntegerEdit ? L"Edit"
+                                                                                  : L"Button";
     Check(lstrcmpiW(ClassOf(hwnd).c_str(), expectedClass) == 0,
           name + " is of class " + Utf8(expectedClass) + ", not " + Utf8(ClassOf(hwnd)));
     HWND expectedParent = row.parent == zt::Parent::kGroupBox
@@ -179,8 +179,7 @@ void CheckControls(HWND main) {
       case ControlKind::kGroupBox:
         Check((style & BS_TYPEMASK) == BS_GROUPBOX, name + " is a group box");
         break;
-      case ControlKind::kLabel:
-        break;
+      case ControlKind::kLabel: break;
     }
     if (zt::IsOffScreen(row)) {
       RECT client;
@@ -222,8 +221,9 @@ void CheckWholeNumberBoxes(HWND main) {
     const wchar_t* tidied;
   };
   const Case cases[] = {
-      {L"007", L"7"}, {L"0", L""}, {L"12345678901", L"2147483647"}, {L"12ab", L"12"},
-      {L"-12", L"-12"}, {L"-99999999999", L"-2147483648"}, {L"-", L""},
+      {L"007", L"7"},   {L"0", L""},      {L"12345678901", L"2147483647"},
+      {L"12ab", L"12"}, {L"-12", L"-12"}, {L"-99999999999", L"-2147483648"},
+      {L"-", L""},
   };
   for (HWND box : {money, points}) {
     HWND other = box == money ? points : money;
@@ -232,9 +232,9 @@ void CheckWholeNumberBoxes(HWND main) {
       SetText(box, c.text);
       PostClick(other);
       WaitForText(box, c.tidied, &last);
-      CheckText(last, c.tidied,
-                std::string(box == money ? "new money" : "new points") + " box tidies " +
-                    Show(c.text));
+      CheckText(
+          last, c.tidied,
+          std::string(box == money ? "new money" : "new points") + " box tidies " + Show(c.text));
     }
   }
   SetText(money, L"");
@@ -292,16 +292,17 @@ void ScenarioGameRunning(const Paths& paths) {
   if (!Check(editor.Start(paths.editor), "the editor starts")) return;
   HWND box = nullptr;
   bool everShown = false;
-  WaitFor([&] {
-    HWND main = FindEditorWindow();
-    if (main && IsWindowVisible(main)) everShown = true;
-    box = FindMessageBox(editor.id());
-    return box != nullptr || !editor.Running();
-  }, 20000);
+  WaitFor(
+      [&] {
+        HWND main = FindEditorWindow();
+        if (main && IsWindowVisible(main)) everShown = true;
+        box = FindMessageBox(editor.id());
+        return box != nullptr || !editor.Running();
+      },
+      20000);
   if (!Check(box != nullptr, "a message box titled 信息：")) return;
   CheckText(MessageOf(box), Wide(zt::kGameRunningMessage), "the guard's message");
-  Check(GetDlgItem(box, IDOK) != nullptr && GetDlgItem(box, IDCANCEL) == nullptr,
-        "one OK button");
+  Check(GetDlgItem(box, IDOK) != nullptr && GetDlgItem(box, IDCANCEL) == nullptr, "one OK button");
   PressOk(box);
   CheckEq<long>(editor.WaitExit(10000), 0, "exit code after the guard's OK");
   Check(!everShown, "the main window was never shown");

@@ -56,8 +56,8 @@ void SlotsThroughTheLauncher(const std::vector<std::wstring>& slots) {
   std::sort(names.begin(), names.end());
   std::vector<std::wstring> wanted = slots;
   std::sort(wanted.begin(), wanted.end());
-  Check(names == wanted && std::equal(shown.begin() + slots.size(), shown.end(),
-                                      expected.begin() + slots.size()),
+  Check(names == wanted &&
+            std::equal(shown.begin() + slots.size(), shown.end(), expected.begin() + slots.size()),
         "slot boxes after 查找公司名: " + Joined(shown) + "; expected the slots " + Joined(slots) +
             " and then " + Show(kNoSuchSave));
 

@@ -11,14 +11,15 @@
 // (--user-only: just the scenario that needs it). Runs only where drive C: holds the sandbox
 // marker, so that it never touches a player's own saves.
 #include <windows.h>
+// (the headers below need windows.h first)
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -67,7 +68,8 @@ fs::path SaveRoot() {
 fs::path BackupsRoot() {
   PWSTR folder = nullptr;
   fs::path root;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &folder))) {
+  if (SUCCEEDED(
+          SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &folder))) {
     root = fs::path(folder) / L"Zentravo修改器" / L"备份";
   }
   CoTaskMemFree(folder);
@@ -79,12 +81,14 @@ std::vector<std::string> Copies(const std::wstring& slot) {
   std::vector<std::string> copies;
   std::error_code ignored;
   std::vector<fs::path> names;
-  for (const auto& entry : fs::directory_iterator(BackupsRoot() / slot, ignored)) names.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(BackupsRoot() / slot, ignored))
+    names.push_back(entry.path());
   std::sort(names.begin(), names.end());
   for (const fs::path& name : names) {
     const std::wstring file = name.filename().wstring();
-    Check(file.rfind(L"ini-", 0) == 0 && file.size() >= 23 && file.substr(file.size() - 4) == L".txt",
-          "a copy named ini-YYYYMMDD-HHMMSS.txt: " + Utf8(file));
+    Check(
+        file.rfind(L"ini-", 0) == 0 && file.size() >= 23 && file.substr(file.size() - 4) == L".txt",
+        "a copy named ini-YYYYMMDD-HHMMSS.txt: " + Utf8(file));
     copies.push_back(ReadBytes(name));
   }
   return copies;
@@ -124,7 +128,6 @@ std::vector<std::wstring> Listed() {
   FindClose(search);
   return names;
 }
-
 
 // A save's bytes after a press: "cashAmount=" + the shown money and "ability_point=" + the shown
 // points (UTF-8) replaced by the keys with the new values and CR LF.
@@ -203,7 +206,8 @@ class Editor {
   HWND main_ = nullptr;
 };
 
-constexpr Control kBoxes[] = {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3, Control::kSlotBox4};
+constexpr Control kBoxes[] = {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3,
+                              Control::kSlotBox4};
 
 std::wstring g_editor;
 std::string g_fixture;  // tests/data/ini.txt
@@ -219,8 +223,8 @@ void CheckUntouched(const std::wstring& slot, const std::string& bytes) {
 }
 
 // Starts the editor for a scenario; false (and a failure) when it does not come up.
-#define START_EDITOR(name)                                         \
-  Editor name(g_editor);                                           \
+#define START_EDITOR(name) \
+  Editor name(g_editor);   \
   if (!Check(name.Shown(), "the editor's window is shown")) return
 
 void ExpectCaptions(const Editor& e, const std::vector<std::wstring>& names, const char* when) {
@@ -228,9 +232,8 @@ void ExpectCaptions(const Editor& e, const std::vector<std::wstring>& names, con
     const bool named = k < names.size();
     CheckText(e.Text(kBoxes[k]), named ? names[k] : kNoSuchSave,
               std::string(when) + ": caption of slot box " + std::to_string(k + 1));
-    Check(e.Enabled(kBoxes[k]) == named,
-          std::string(when) + ": slot box " + std::to_string(k + 1) +
-              (named ? " enabled" : " disabled"));
+    Check(e.Enabled(kBoxes[k]) == named, std::string(when) + ": slot box " + std::to_string(k + 1) +
+                                             (named ? " enabled" : " disabled"));
   }
 }
 
@@ -362,7 +365,8 @@ void LoadAndWrite() {
   const Case cases[] = {
       {"load and write the fixture (CR LF, Chinese text)", g_fixture, L"1500\r\n", L"12\r\n"},
       {"load and write a save with LF lines and Chinese text",
-       "名字=星河\ncashAmount=800\ncash_increase_during_quarter=3\r\nability_point=5\nEX=15\n尾=完\n",
+       "名字=星河\ncashAmount=800\ncash_increase_during_quarter=3\r\nability_point=5\nEX=15\n尾="
+       "完\n",
        L"800\n", L"5\n"},
   };
   for (const Case& c : cases) {
@@ -375,13 +379,15 @@ void LoadAndWrite() {
     Press(e, L"2000", L"30");
     e.ExpectMessage(kChanged);
     Check(GetTickCount64() - start >= 1000, "the press took at least one second");
-    CheckBytes(ReadBytes(SlotFile(L"存档一")), Patched(c.file, Utf8(c.money), Utf8(c.points), "2000", "30"),
+    CheckBytes(ReadBytes(SlotFile(L"存档一")),
+               Patched(c.file, Utf8(c.money), Utf8(c.points), "2000", "30"),
                "the file after the press");
 
     // Two presses with different values: the second press's values are in the file.
     Press(e, L"-5", L"44");
     e.ExpectMessage(kChanged);
-    CheckBytes(ReadBytes(SlotFile(L"存档一")), Patched(c.file, Utf8(c.money), Utf8(c.points), "-5", "44"),
+    CheckBytes(ReadBytes(SlotFile(L"存档一")),
+               Patched(c.file, Utf8(c.money), Utf8(c.points), "-5", "44"),
                "the file after a second press");
     e.CloseAndCheckExit();
   }
@@ -407,8 +413,10 @@ void TickDuringTheWait() {
   g_scenario = "a tick of another slot during the wait";
   MakeSlots({L"a", L"b"});
   const std::vector<std::wstring> listed = Listed();
-  const std::string first = "cashAmount=1500\r\ncash_increase_during_quarter\r\nability_point=12\r\nEX=15\r\n";
-  const std::string second = "cashAmount=800\r\ncash_increase_during_quarter\r\nability_point=12\r\nEX=15\r\nb=1\r\n";
+  const std::string first =
+      "cashAmount=1500\r\ncash_increase_during_quarter\r\nability_point=12\r\nEX=15\r\n";
+  const std::string second =
+      "cashAmount=800\r\ncash_increase_during_quarter\r\nability_point=12\r\nEX=15\r\nb=1\r\n";
   WriteBytes(SlotFile(listed[0]), first);
   WriteBytes(SlotFile(listed[1]), second);
   START_EDITOR(e);
@@ -417,13 +425,15 @@ void TickDuringTheWait() {
   e.PostClick(Control::kSlotBox2);
   e.ExpectMessage(kChanged);
   e.ExpectMessage(kChanged);
-  Check(!e.Checked(Control::kSlotBox1) && e.Checked(Control::kSlotBox2), "slot box 2 is the ticked one");
+  Check(!e.Checked(Control::kSlotBox1) && e.Checked(Control::kSlotBox2),
+        "slot box 2 is the ticked one");
   CheckBytes(ReadBytes(SlotFile(listed[0])),
              "cashAmount=2000\r\ncash_increase_during_quarter\r\nability_point=30\r\nEX=15\r\n",
              "the first slot");
-  CheckBytes(ReadBytes(SlotFile(listed[1])),
-             "cashAmount=2000\r\ncash_increase_during_quarter\r\nability_point=30\r\nEX=15\r\nb=1\r\n",
-             "the second slot, written by its own block");
+  CheckBytes(
+      ReadBytes(SlotFile(listed[1])),
+      "cashAmount=2000\r\ncash_increase_during_quarter\r\nability_point=30\r\nEX=15\r\nb=1\r\n",
+      "the second slot, written by its own block");
   e.ExpectNoMessage();
   e.CloseAndCheckExit();
 }
@@ -449,9 +459,7 @@ void FailedWrites() {
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
           Check(held != INVALID_HANDLE_VALUE, "the slot file is held open");
           break;
-        case Way::kFolderDeleted:
-          fs::remove_all(SaveRoot() / L"slot");
-          break;
+        case Way::kFolderDeleted: fs::remove_all(SaveRoot() / L"slot"); break;
       }
       Press(e, L"2000", L"30");
       e.ExpectMessage(kWriteFailed);
@@ -509,7 +517,8 @@ void CopiesBeforeEachPress() {
                                       ", got " + std::to_string(copies.size()))) {
       // The names sort by time, and a take in the same second ("-2") before ".txt".
       const bool firstIsOriginal = copies[0] == g_fixture;
-      CheckBytes(firstIsOriginal ? copies[0] : copies[1], g_fixture, "a copy of the save as it was");
+      CheckBytes(firstIsOriginal ? copies[0] : copies[1], g_fixture,
+                 "a copy of the save as it was");
       CheckBytes(firstIsOriginal ? copies[1] : copies[0], FixturePatched(),
                  "a copy of the first press's bytes");
     }
@@ -536,7 +545,8 @@ void ChangedAfterTheTick() {
     e.ExpectMessage(kChanged);
     CheckBytes(ReadBytes(SlotFile(L"slot")), FixturePatched(), "the file after the second press");
     const std::vector<std::string> copies = Copies(L"slot");
-    if (Check(copies.size() == 1, "one copy")) CheckBytes(copies[0], game, "the copy holds the game's bytes");
+    if (Check(copies.size() == 1, "one copy"))
+      CheckBytes(copies[0], game, "the copy holds the game's bytes");
     e.CloseAndCheckExit();
   });
 }
@@ -559,10 +569,18 @@ int wmain(int argc, wchar_t** argv) {
 
   std::vector<void (*)()> scenarios = {ChineseUserAndSlot};
   if (!userOnly) {
-    scenarios = {NoSlots,      OneAndFourSlots,          FiveSlots,         ListingAgain,
-                 SlotWithoutFile, LoadAndWrite,          SecondPressDuringTheWait,
-                 TickDuringTheWait, FailedWrites,        CloseDuringTheWait,
-                 CopiesBeforeEachPress, ChangedAfterTheTick};
+    scenarios = {NoSlots,
+                 OneAndFourSlots,
+                 FiveSlots,
+                 ListingAgain,
+                 SlotWithoutFile,
+                 LoadAndWrite,
+                 SecondPressDuringTheWait,
+                 TickDuringTheWait,
+                 FailedWrites,
+                 CloseDuringTheWait,
+                 CopiesBeforeEachPress,
+                 ChangedAfterTheTick};
   }
   for (auto scenario : scenarios) RunScenario(scenario);
   RemoveRoot();
