@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/messages.h"
+#include "app/slot_records.h"
 #include "fuzz/check.h"
 #include "fuzz/reference.h"
 #include "platform/platform.h"
@@ -40,6 +41,7 @@ struct SaveRoot {
   fs::path drive;
   fs::path slot;
   fs::path file;
+  fs::path copies;  // where the editor keeps the copies of this slot's file
 
   SaveRoot() {
     // scripts/fuzz names a folder it removes afterwards (also after a crash); otherwise a
@@ -55,6 +57,8 @@ struct SaveRoot {
     fs::create_directories(slot);
     ::setenv("USER", "fuzz", 1);
     zt::platform::SetDriveRoot(drive.string());
+    zt::platform::SetLocalAppDataFolder("C:\\LocalAppData");  // under the drive root
+    copies = drive / "LocalAppData" / "Zentravo修改器" / "备份" / kSlotName;
     std::atexit([] { Root().Remove(); });
   }
   void Remove() {
@@ -102,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text pastePoints(TakeLine(input));
   const Bytes before(input);
   zt::test::WriteBytes(root.file, before);
+  // Every input is a fresh start of the editor: no copies kept, no slot remembered.
+  std::error_code ignored;
+  fs::remove_all(root.copies, ignored);
+  zt::ForgetSlotRecords();
 
   zt::HeadlessWindow w;
   w.Click(Control::kFindSlotsButton);
@@ -140,6 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   zt::kPointsKey, shownPoints, typedPoints);
     ZT_CHECK(after == zt::EncodeSaveText(patched, bom));
     if (patched == loaded) ZT_CHECK(after == before);
+    // The file as it was is kept: one copy, byte for byte.
+    std::size_t copies = 0;
+    for (const auto& entry : fs::directory_iterator(root.copies)) {
+      ++copies;
+      ZT_CHECK(zt::test::ReadBytes(entry.path()) == before);
+    }
+    ZT_CHECK(copies == 1);
   }
   // Only the slot file stays in the slot folder.
   std::size_t entries = 0;
