@@ -6,28 +6,12 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/posix/errors.h"
 #include "platform/posix/paths.h"
 #include "platform/posix/syscalls.h"
 
 namespace zt::platform {
 namespace {
-
-IoError FromErrno(int e) {
-  switch (e) {
-    case ENOENT:
-    case ENOTDIR: return IoError::kNotFound;
-    case EEXIST: return IoError::kExists;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return IoError::kAccessDenied;
-    case EBUSY:
-    case ETXTBSY: return IoError::kSharingViolation;
-    case ENOSPC:
-    case EDQUOT: return IoError::kDiskFull;
-    default: return IoError::kIo;
-  }
-}
 
 bool Fail(IoError* error, IoError value) {
   if (error) *error = value;
@@ -65,6 +49,23 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+IoError FromErrno(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR: return IoError::kNotFound;
+    case EEXIST: return IoError::kExists;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return IoError::kAccessDenied;
+    case EBUSY:
+    case ETXTBSY: return IoError::kSharingViolation;
+    case ENOSPC:
+    case EDQUOT: return IoError::kDiskFull;
+    default: return IoError::kIo;
+  }
+}
 
 bool File::Close() {
   if (!IsOpen()) return true;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/posix/errors.h"
 #include "platform/posix/paths.h"
 #include "platform/posix/syscalls.h"
 
@@ -26,19 +27,11 @@ bool IsFolder(const std::string& native) {
   return sys.stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-IoError FromMkdirErrno(int e) {
-  switch (e) {
-    case ENOENT:
-    case ENOTDIR: return IoError::kNotFound;
-    case ENOSPC:
-    case EDQUOT: return IoError::kDiskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EEXIST:  // a file stands where the folder should be
-      return IoError::kAccessDenied;
-    default: return IoError::kIo;
-  }
+// Why a folder could not be made; a file that stands where the folder should be is no folder
+// that exists.
+IoError FolderError(int e) {
+  const IoError kind = FromErrno(e);
+  return kind == IoError::kExists ? IoError::kAccessDenied : kind;
 }
 
 }  // namespace
@@ -58,7 +51,7 @@ bool CreateFolders(const Text& path, IoError* error) {
       if (sys.mkdir(folder.c_str(), 0755) != 0) {
         const int e = errno;
         if (!(e == EEXIST && IsFolder(folder))) {  // not made meanwhile by someone else
-          if (error) *error = FromMkdirErrno(e);
+          if (error) *error = FolderError(e);
           return false;
         }
       }

@@ -1,29 +1,12 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/syscalls.h"
 #include "platform/win32/wide.h"
 
 namespace zt::platform {
 namespace {
-
-IoError FromLastError(DWORD e) {
-  switch (e) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH: return IoError::kNotFound;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return IoError::kExists;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT: return IoError::kAccessDenied;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return IoError::kSharingViolation;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return IoError::kDiskFull;
-    default: return IoError::kIo;
-  }
-}
 
 bool Fail(IoError* error, IoError value) {
   if (error) *error = value;
@@ -59,6 +42,24 @@ DWORD WhileHeld(SystemCall call) {
 }
 
 }  // namespace
+
+IoError FromLastError(DWORD e) {
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH: return IoError::kNotFound;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return IoError::kExists;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return IoError::kAccessDenied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return IoError::kSharingViolation;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return IoError::kDiskFull;
+    default: return IoError::kIo;
+  }
+}
 
 bool File::Close() {
   if (!IsOpen()) return true;

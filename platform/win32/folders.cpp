@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "platform/platform.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/syscalls.h"
 #include "platform/win32/wide.h"
 
@@ -17,20 +18,11 @@ bool IsGbkLeadByte(char c) {
   return b >= 0x81 && b <= 0xFE;
 }
 
-IoError FromLastError(DWORD e) {
-  switch (e) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH: return IoError::kNotFound;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_ALREADY_EXISTS:  // a file stands where the folder should be
-    case ERROR_FILE_EXISTS: return IoError::kAccessDenied;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return IoError::kDiskFull;
-    default: return IoError::kIo;
-  }
+// Why a folder could not be made; a file that stands where the folder should be is no folder
+// that exists.
+IoError FolderError(DWORD e) {
+  const IoError kind = FromLastError(e);
+  return kind == IoError::kExists ? IoError::kAccessDenied : kind;
 }
 
 bool IsFolder(const std::wstring& path) {
@@ -80,7 +72,7 @@ bool CreateFolders(const Text& path, IoError* error) {
         !sys.CreateDirectoryW(folder.c_str(), nullptr)) {
       const DWORD e = ::GetLastError();
       if (!(e == ERROR_ALREADY_EXISTS && IsFolder(folder))) {
-        if (error) *error = FromLastError(e);
+        if (error) *error = FolderError(e);
         return false;
       }
     }
@@ -91,7 +83,8 @@ bool CreateFolders(const Text& path, IoError* error) {
 
 namespace {
 
-// An open handle that closes itself.
+// An open handle that closes itself. Naming a file stays outside the fault seam: when it fails,
+// the file is written by the name it was given.
 struct Handle {
   HANDLE h;
   explicit Handle(HANDLE handle) : h(handle) {}
