@@ -10,8 +10,6 @@ with HOME pointing there, so no real Steam folder or save is ever looked at.
 """
 
 import contextlib
-import importlib.machinery
-import importlib.util
 import io
 import os
 import shutil
@@ -20,6 +18,7 @@ import sys
 import tempfile
 import textwrap
 import time
+import types
 import unittest
 from unittest import mock
 
@@ -30,10 +29,11 @@ SAVE = "AppData/LocalLow/Quorvel/Vexalia/Archives"
 
 
 def load_launcher():
-    loader = importlib.machinery.SourceFileLoader("zentravo_linux", LAUNCHER)
-    spec = importlib.util.spec_from_loader(loader.name, loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    # The launcher has no .py ending: read it as a module by hand.
+    module = types.ModuleType("zentravo_linux")
+    module.__file__ = LAUNCHER
+    with open(LAUNCHER, encoding="utf-8") as source:
+        exec(compile(source.read(), LAUNCHER, "exec"), module.__dict__)
     return module
 
 
