@@ -32,6 +32,16 @@ inline constexpr std::string_view kBackupFailedMessage = "无法备份存档，�
 inline constexpr std::string_view kChangedSinceLoadMessage =
     "存档在读取后已被改动，请重新勾选该存档后再修改！";
 
+// A restore ("恢复备份"): the chosen copy is now the slot file.
+inline constexpr std::string_view kRestoredMessage = "存档已恢复！";
+// A restore's failed steps; in each the slot file keeps its bytes.
+inline constexpr std::string_view kRestoreCopyUnreadableMessage =
+    "无法读取所选的备份文件，存档未作修改！";
+inline constexpr std::string_view kRestoreFolderFailedMessage =
+    "无法重新创建存档文件夹，存档未恢复！";
+inline constexpr std::string_view kRestoreWriteFailedMessage =
+    "无法写入存档文件，存档未恢复，原存档保持不变！";
+
 // A player message as the window shows it: code page 936 text.
 Text Message(std::string_view utf8);
 

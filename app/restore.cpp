@@ -1,0 +1,217 @@
+#include "app/restore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "app/handlers.h"
+#include "app/messages.h"
+#include "app/slot_boxes.h"
+#include "app/slot_records.h"
+#include "platform/platform.h"
+#include "save/codec.h"
+#include "save/locations.h"
+
+namespace zt {
+namespace {
+
+namespace pf = platform;
+
+constexpr std::string_view kSlotFileName = "\\ini.txt";
+// Far above any real save; a larger file is not read into memory.
+constexpr std::int64_t kLargestCopy = std::int64_t{1} << 30;
+
+Text Join(const Text& folder, const Text& name) { return TextConcat(folder, "\\", name); }
+
+// The folder every slot's copies are kept in; nullopt without a local application data folder.
+std::optional<Text> BackupsRoot() {
+  const std::optional<Text> appData = pf::LocalAppDataFolder();
+  if (!appData) return std::nullopt;
+  return TextConcat(*appData, "\\", pf::Utf8ToGbk(kBackupsUnderAppData));
+}
+
+// The entries of a folder other than "." and "..", folders or files.
+std::vector<Text> NamesIn(const Text& folder, bool folders) {
+  std::vector<Text> names;
+  for (const pf::FolderEntry& entry :
+       pf::FindEntries(Join(pf::ExtendedLengthPath(folder), "*.*"))) {
+    if (entry.isFolder != folders) continue;
+    if (folders && TextCompare(TextLeft(entry.name, 1), ".") == 0) continue;
+    names.push_back(entry.name);
+  }
+  return names;
+}
+
+// A file's whole bytes; nullopt when it cannot be opened or read, or is beyond kLargestCopy, with
+// why in *error (kNotFound: there is no such file). ReadWholeFile cannot tell an unreadable file
+// from an empty one.
+std::optional<Bytes> ReadWhole(const Text& path, pf::IoError* error) {
+  *error = pf::IoError::kNone;
+  pf::File file = pf::OpenForReading(pf::ExtendedLengthPath(path), error);
+  if (!file.IsOpen()) return std::nullopt;
+  *error = pf::IoError::kIo;  // whatever fails from here on, the file is there
+  const std::int64_t length = pf::FileLength(file, error);
+  if (length < 0 || length > kLargestCopy) return std::nullopt;
+  try {
+    Bytes data(static_cast<std::size_t>(length), '\0');
+    std::int64_t have = 0;
+    while (have < length) {
+      const std::int64_t got = pf::ReadSome(file, data.data() + have, length - have, error);
+      if (got < 0) return std::nullopt;
+      if (got == 0) break;  // the file became shorter: what arrived is the content
+      have += got;
+    }
+    data.resize(static_cast<std::size_t>(have));
+    *error = pf::IoError::kNone;
+    return data;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+// A field as the list shows it: without the line break that ends it.
+Text WithoutLineBreak(Text field) {
+  while (!field.empty() && (field.back() == '\n' || field.back() == '\r')) field.pop_back();
+  return field;
+}
+
+// The slot's folder under the save root (the slot file path without "\ini.txt").
+Text SlotFolder(const Text& slotName) {
+  const Text path = SlotFilePath(slotName);
+  return TextLeft(path, TextLength(path) - static_cast<Int>(kSlotFileName.size()));
+}
+
+RestoreOutcome Say(Window& window, RestoreOutcome outcome, std::string_view message) {
+  window.ShowMessage(Message(message));
+  return outcome;
+}
+
+}  // namespace
+
+std::vector<CopiedSlot> SlotsWithCopies() {
+  std::vector<CopiedSlot> slots;
+  const std::optional<Text> root = BackupsRoot();
+  if (!root) return slots;
+  for (Text& name : NamesIn(*root, true)) {
+    CopiedSlot slot{std::move(name), Text(), std::nullopt};
+    slot.folder = Join(*root, slot.name);
+    const std::vector<Text> copies = CopiesOldestFirst(NamesIn(slot.folder, false));
+    if (!copies.empty()) slot.newest = OrderOfCopy(copies.back());
+    slots.push_back(std::move(slot));
+  }
+  std::stable_sort(slots.begin(), slots.end(), [](const CopiedSlot& a, const CopiedSlot& b) {
+    if (a.newest != b.newest) return a.newest > b.newest;  // nullopt sorts last
+    return TextCompare(a.name, b.name) < 0;
+  });
+  return slots;
+}
+
+std::vector<CopyRow> CopiesNewestFirst(const Text& folder) {
+  std::vector<Text> copies = CopiesOldestFirst(NamesIn(folder, false));
+  std::vector<CopyRow> rows;
+  rows.reserve(copies.size());
+  for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
+    CopyRow row{Join(folder, *it), CopyTimeText(*OrderOfCopy(*it)), -1, false};
+    pf::IoError error = pf::IoError::kNone;
+    const pf::File file = pf::OpenForReading(pf::ExtendedLengthPath(row.path), &error);
+    if (file.IsOpen()) row.size = pf::FileLength(file, &error);
+    rows.push_back(std::move(row));
+  }
+  if (!rows.empty()) rows.back().first = true;
+  return rows;
+}
+
+CopyValues ReadCopyValues(const Text& copyPath) {
+  pf::IoError error = pf::IoError::kNone;
+  const std::optional<Bytes> bytes = ReadWhole(copyPath, &error);
+  if (!bytes) return {};
+  try {
+    const Text text = DecodeSaveText(*bytes);
+    return {true, WithoutLineBreak(MoneyField(text)), WithoutLineBreak(PointsField(text))};
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+Text CopyTimeText(const CopyOrder& order) {
+  const std::int64_t s = order.stamp;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d",
+                static_cast<int>(s / 10000000000 % 10000), static_cast<int>(s / 100000000 % 100),
+                static_cast<int>(s / 1000000 % 100), static_cast<int>(s / 10000 % 100),
+                static_cast<int>(s / 100 % 100), static_cast<int>(s % 100));
+  return text;
+}
+
+Text SizeText(std::int64_t bytes) {
+  char text[48];
+  if (bytes < 1024) {
+    std::snprintf(text, sizeof text, "%lld ", static_cast<long long>(bytes));
+    return TextConcat(text, pf::Utf8ToGbk("字节"));
+  }
+  if (bytes < 1024 * 1024) {
+    std::snprintf(text, sizeof text, "%lld KB", static_cast<long long>((bytes + 1023) / 1024));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  }
+  return text;
+}
+
+bool SlotFolderExists(const Text& slotName) {
+  return pf::PathExists(pf::ExtendedLengthPath(SlotFolder(slotName)));
+}
+
+Text RestoreQuestion(const RestoreRequest& request, bool folderMissing) {
+  Text question =
+      TextConcat(pf::Utf8ToGbk("用 "), request.madeAt, pf::Utf8ToGbk(" 的备份替换存档“"),
+                 request.slotName, pf::Utf8ToGbk("”吗？\r\n\r\n"));
+  if (folderMissing) {
+    question +=
+        TextConcat(pf::Utf8ToGbk("存档文件夹“"), request.slotName,
+                   pf::Utf8ToGbk("”已经不存在，恢复时会重新创建它和其中的 ini.txt。\r\n\r\n"));
+  } else {
+    question += pf::Utf8ToGbk("替换前会先把现在的存档备份一份，需要时可以再把它恢复回来。\r\n\r\n");
+  }
+  question += pf::Utf8ToGbk("请先关闭游戏。");
+  return question;
+}
+
+RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request, ProcessWalker walk) {
+  if (ProcessIsRunning(pf::Utf8ToGbk(kGameImageName), LetterCase::kFoldAtoZ, walk)) {
+    return Say(window, RestoreOutcome::kGameRunning, kGameRunningMessage);
+  }
+  // Read before the current file is kept: retention may remove the chosen copy to make room.
+  pf::IoError error = pf::IoError::kNone;
+  const std::optional<Bytes> restored = ReadWhole(request.copyPath, &error);
+  if (!restored) {
+    return Say(window, RestoreOutcome::kCopyUnreadable, kRestoreCopyUnreadableMessage);
+  }
+  const Text path = SlotFilePath(request.slotName);
+  // The save as it is now becomes a copy, so that this restore can be undone by another. Only a
+  // slot file that is not there at all has nothing to keep; one that cannot be read stops here.
+  const std::optional<Bytes> current = ReadWhole(path, &error);
+  if (current || error != pf::IoError::kNotFound) {
+    const std::optional<Text> appData = pf::LocalAppDataFolder();
+    if (!current || !appData ||
+        KeepCopy(BackupFolder(*appData, request.slotName), *current, pf::LocalNow()) ==
+            CopyOutcome::kFailed) {
+      return Say(window, RestoreOutcome::kBackupFailed, kBackupFailedMessage);
+    }
+  }
+  if (!SlotFolderExists(request.slotName) &&
+      !pf::CreateFolders(SlotFolder(request.slotName), &error)) {
+    return Say(window, RestoreOutcome::kFolderFailed, kRestoreFolderFailedMessage);
+  }
+  // A new file takes the slot file's place, so its modification time is now.
+  if (!WriteWholeFile(path, *restored)) {
+    return Say(window, RestoreOutcome::kWriteFailed, kRestoreWriteFailedMessage);
+  }
+  RecordWrite(path, HashOfBytes(*restored));
+  for (Control box : kSlotBoxes) {
+    if (window.IsChecked(box) && window.GetCaption(box) == request.slotName) LoadSlot(window, box);
+  }
+  return Say(window, RestoreOutcome::kRestored, kRestoredMessage);
+}
+
+}  // namespace zt

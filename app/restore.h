@@ -1,0 +1,97 @@
+// Putting a kept copy of a slot file back (the "恢复备份" dialog): which slots have copies, a
+// slot's copies with the money and points each one holds, and the restore itself, which is a
+// write like a press: the game must not run, the file as it is now is kept as a copy first, and
+// the copy's bytes go in whole or not at all.
+//
+// Nothing here knows the dialog: it reaches the main window only through the control interface
+// (a restore reloads a ticked slot and says how it went).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/guard.h"
+#include "app/window.h"
+#include "save/backups.h"
+#include "text/text.h"
+
+namespace zt {
+
+// A slot that has a folder of copies: its name as the folder says, and the folder.
+struct CopiedSlot {
+  Text name;
+  Text folder;
+  std::optional<CopyOrder> newest;  // where its newest copy stands; nullopt: no copy in it
+};
+
+// Every folder under <local app data>\Zentravo修改器\备份, the slots of the four boxes or not:
+// the slot whose newest copy was made last comes first (so the first row is the save changed
+// last), then by name; folders without a copy last. Empty when there is no such folder.
+std::vector<CopiedSlot> SlotsWithCopies();
+
+// One copy of a slot file.
+struct CopyRow {
+  Text path;          // the copy file
+  Text madeAt;        // "2026-12-13 14:05:09", from its name
+  std::int64_t size;  // in bytes; -1 when the copy cannot be opened
+  bool first;         // the slot's first copy: the save as it was before the first change
+};
+
+// The copies in `folder`, newest first; the last one is the first copy ever made (first = true).
+// Opens each copy only to learn its size.
+std::vector<CopyRow> CopiesNewestFirst(const Text& folder);
+
+// The money and the points a copy holds, read by the field rules, without the line break that
+// ends them.
+struct CopyValues {
+  bool readable = false;  // false: the copy could not be read; the values are empty
+  Text money;
+  Text points;
+};
+// Reads and decodes the whole copy: for a large one this takes a while, and it touches nothing
+// but that file, so any thread may call it.
+CopyValues ReadCopyValues(const Text& copyPath);
+
+// "2026-12-13 14:05:09" for a copy made at that second.
+Text CopyTimeText(const CopyOrder& order);
+// A file size as the list shows it: "512 字节", "12 KB", "1.5 MB".
+Text SizeText(std::int64_t bytes);
+
+// What a restore puts where.
+struct RestoreRequest {
+  Text slotName;  // the slot whose ini.txt is replaced
+  Text copyPath;  // the copy put in its place
+  Text madeAt;    // when that copy was made, as the list shows it
+};
+
+// Whether the slot's folder is still under the save root (a restore makes it again when not).
+bool SlotFolderExists(const Text& slotName);
+
+// The Yes/No question asked before a restore: which slot, which copy, that the current save is
+// kept first, and, when the slot's folder is gone, that it will be made again.
+Text RestoreQuestion(const RestoreRequest& request, bool folderMissing);
+
+enum class RestoreOutcome {
+  kRestored,        // the slot file holds the copy's bytes
+  kGameRunning,     // the game runs: nothing was written
+  kCopyUnreadable,  // the chosen copy could not be read: nothing was written
+  kBackupFailed,    // the current file could not be kept as a copy: nothing was written
+  kFolderFailed,    // the slot's folder could not be made again: nothing was written
+  kWriteFailed,     // the replace failed: the slot file keeps its bytes
+};
+
+// Restores a copy over the slot file, once the player has said yes to RestoreQuestion:
+//   1. the game must not run (looked for as the start-up guard does);
+//   2. the copy is read whole (before step 3, whose retention may remove it);
+//   3. the slot file as it is now is kept as a copy, with the rules of every press;
+//   4. a missing slot folder is made again;
+//   5. the copy's bytes replace the slot file whole, with the current time as its modification
+//      time (a file put back with an old time can lose to Steam Cloud's copy);
+//   6. the editor records them as its own last write to that slot, so the next press goes on;
+//      a slot box that is ticked for that slot loads it again.
+// Every outcome is said to the player in a message box; a failure names the step.
+RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request,
+                           ProcessWalker walk = &platform::VisitProcesses);
+
+}  // namespace zt

@@ -1,0 +1,393 @@
+// Putting a kept copy back (the "恢复备份" dialog's work, without the dialog): the slots that have
+// copies, a slot's copies with their values, and the restore driven through the headless window
+// against a save tree, also when the disk lets it down.
+#include "app/restore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "app/slot_records.h"
+#include "platform/platform.h"
+#include "save/codec.h"
+#include "save/locations.h"
+#include "shell/headless/headless_window.h"
+#include "tests/native_errors.h"
+#include "tests/save_tree_fixture.h"
+
+namespace zt {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Utf8ToGbk;
+using platform::faults::Call;
+using test::SaveText;
+
+constexpr Control kBoxes[] = {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3,
+                              Control::kSlotBox4};
+
+bool NoGame(const platform::ProcessVisitor&) { return true; }
+bool GameRuns(const platform::ProcessVisitor& visit) {
+  visit("explorer.exe");
+  visit("VEXALIA.EXE");
+  return true;
+}
+
+class RestoreTest : public test::SaveTreeTest {
+ protected:
+  void SetUp() override {
+    test::SaveTreeTest::SetUp();
+    if (IsSkipped()) return;
+    ForgetSlotRecords();
+  }
+
+  // Puts a copy named `name` into the slot's copy folder.
+  fs::path PutCopy(const Text& slot, const std::string& name, const Bytes& bytes) {
+    fs::create_directories(tree().BackupFolder(slot));
+    const fs::path path = tree().BackupFolder(slot) / name;
+    test::WriteBytes(path, bytes);
+    return path;
+  }
+
+  // The slot's copy folder as the editor names it.
+  static Text CopyFolder(const Text& slot) {
+    return BackupFolder(platform::LocalAppDataFolder().value_or(""), slot);
+  }
+
+  // The restore request for one of the slot's copies, as the dialog makes it.
+  RestoreRequest RequestFor(const Text& slot, const std::string& copyName) {
+    return {slot, TextConcat(CopyFolder(slot), "\\", copyName),
+            CopyTimeText(*OrderOfCopy(copyName))};
+  }
+
+  // 查找公司名, then ticks the box that names `slot`.
+  Control Load(HeadlessWindow& w, const Text& slot) {
+    w.Click(Control::kFindSlotsButton);
+    for (Control box : kBoxes) {
+      if (w.GetCaption(box) == slot) {
+        if (!w.IsChecked(box)) w.Click(box);
+        return box;
+      }
+    }
+    ADD_FAILURE() << "no slot box names " << platform::GbkToUtf8(slot);
+    return Control::kSlotBox1;
+  }
+
+  // The slot's copies, oldest first, as bytes.
+  std::vector<Bytes> CopiesOf(const Text& slot) {
+    std::vector<Bytes> copies;
+    for (const Text& name : CopiesOldestFirst([&] {
+           std::vector<Text> names;
+           for (const std::string& n : tree().Copies(slot)) names.push_back(n);
+           return names;
+         }())) {
+      copies.push_back(test::ReadBytes(tree().BackupFolder(slot) / name));
+    }
+    return copies;
+  }
+};
+
+// ---- The lists ----------------------------------------------------------------------------
+
+TEST_F(RestoreTest, EveryFolderOfCopiesIsASlotTheOneChangedLastFirst) {
+  EXPECT_TRUE(SlotsWithCopies().empty());  // no folder of copies yet
+  // Six slots, more than the four boxes, none of them in the save root; a folder without a copy
+  // and a stray file beside them.
+  const char* const names[] = {"a", "b", "c", "d", "e", "\xD0\xC7\xBA\xD3"};  // 星河
+  const char* const newest[] = {"ini-20261210-080000.txt",   "ini-20261213-090000.txt",
+                                "ini-20261201-000000-3.txt", "ini-20261213-090000-2.txt",
+                                "ini-20261101-000000.txt",   "ini-20261211-000000.txt"};
+  for (int i = 0; i < 6; ++i) {
+    PutCopy(names[i], "ini-20250101-000000.txt", "old");
+    PutCopy(names[i], newest[i], "new");
+  }
+  fs::create_directories(tree().BackupFolder("empty"));
+  test::WriteBytes(tree().BackupFolder("stray.txt"), "not a slot");
+
+  const std::vector<CopiedSlot> slots = SlotsWithCopies();
+  std::vector<std::string> order;
+  for (const CopiedSlot& slot : slots) {
+    order.push_back(slot.name);
+    EXPECT_EQ(slot.folder, CopyFolder(slot.name));
+  }
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"d", "b", "\xD0\xC7\xBA\xD3", "a", "c", "e", "empty"}));
+}
+
+TEST_F(RestoreTest, CopiesComeNewestFirstWithTheFirstMarked) {
+  PutCopy("slot", "ini-20261213-140509.txt", SaveText("2000", "30"));
+  PutCopy("slot", "ini-20261213-140509-2.txt", SaveText("2500", "31", "\n"));
+  PutCopy("slot", "ini-20261101-000000.txt", SaveText("1500", "12"));
+  PutCopy("slot", "ini-20261213-140509.txt.zentravo-0.tmp", "left over");
+  PutCopy("slot", "notes.txt", "a player's own file");
+
+  const std::vector<CopyRow> rows = CopiesNewestFirst(CopyFolder("slot"));
+  ASSERT_EQ(rows.size(), 3u);
+  const struct {
+    const char* madeAt;
+    Bytes bytes;
+    bool first;
+  } want[] = {
+      {"2026-12-13 14:05:09", SaveText("2500", "31", "\n"), false},
+      {"2026-12-13 14:05:09", SaveText("2000", "30"), false},
+      {"2026-11-01 00:00:00", SaveText("1500", "12"), true},
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].madeAt, want[i].madeAt);
+    EXPECT_EQ(rows[i].size, static_cast<std::int64_t>(want[i].bytes.size()));
+    EXPECT_EQ(rows[i].first, want[i].first);
+    EXPECT_EQ(ReadWholeFile(rows[i].path), want[i].bytes);
+  }
+}
+
+TEST_F(RestoreTest, ACopysValuesAreItsFieldsWithoutTheLineBreak) {
+  const struct {
+    const char* what;
+    Bytes bytes;
+    bool readable;
+    const char* money;
+    const char* points;
+  } cases[] = {
+      {"CR LF lines", SaveText("1500", "12"), true, "1500", "12"},
+      {"LF lines", SaveText("-7", "2147483647", "\n"), true, "-7", "2147483647"},
+      {"byte-order mark", "\xEF\xBB\xBF" + SaveText("88", "9"), true, "88", "9"},
+      {"no points field (EX=16)",
+       "cashAmount=5\r\ncash_increase_during_quarter\r\n"
+       "ability_point=3\r\nEX=16\r\n",
+       true, "5", ""},
+      {"empty copy", "", true, "", ""},
+      {"the fixture", test::FixtureSave(), true, "1500", "12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = PutCopy("slot", "ini-20261213-120000.txt", c.bytes);
+    const CopyValues values =
+        ReadCopyValues(TextConcat(CopyFolder("slot"), "\\ini-20261213-120000.txt"));
+    EXPECT_EQ(values.readable, c.readable);
+    EXPECT_EQ(values.money, c.money);
+    EXPECT_EQ(values.points, c.points);
+  }
+}
+
+TEST_F(RestoreTest, ACopyThatCannotBeReadSaysSo) {
+  const fs::path path = PutCopy("slot", "ini-20261213-120000.txt", SaveText("1500", "12"));
+  for (Call call : {Call::kOpen, Call::kStat, Call::kRead}) {
+    platform::faults::Arm({call, 1, test::kIoFailure});
+    const CopyValues values =
+        ReadCopyValues(TextConcat(CopyFolder("slot"), "\\ini-20261213-120000.txt"));
+    EXPECT_GT(platform::faults::Fired(), 0);
+    platform::faults::Reset();
+    EXPECT_FALSE(values.readable) << static_cast<int>(call);
+    EXPECT_EQ(values.money, "");
+  }
+  platform::faults::Arm({Call::kOpen, 1, test::kIoFailure});
+  const std::vector<CopyRow> rows = CopiesNewestFirst(CopyFolder("slot"));
+  platform::faults::Reset();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].size, -1);
+}
+
+TEST(RestoreTexts, SizesAndTheQuestion) {
+  const struct {
+    std::int64_t bytes;
+    const char* text;
+  } sizes[] = {
+      {0, "0 \xD7\xD6\xBD\xDA"},  // 字节
+      {1023, "1023 \xD7\xD6\xBD\xDA"},
+      {1024, "1 KB"},
+      {1025, "2 KB"},
+      {1024 * 1024, "1.0 MB"},
+      {16 * 1024 * 1024 + 512 * 1024, "16.5 MB"},
+  };
+  for (const auto& s : sizes) EXPECT_EQ(SizeText(s.bytes), s.text) << s.bytes;
+
+  const RestoreRequest request{"Nova", "x", "2026-12-13 14:05:09"};
+  const std::string asked = platform::GbkToUtf8(RestoreQuestion(request, false));
+  EXPECT_NE(asked.find("2026-12-13 14:05:09"), std::string::npos) << asked;
+  EXPECT_NE(asked.find("“Nova”"), std::string::npos) << asked;
+  EXPECT_NE(asked.find("先把现在的存档备份"), std::string::npos) << asked;
+  const std::string missing = platform::GbkToUtf8(RestoreQuestion(request, true));
+  EXPECT_NE(missing.find("重新创建"), std::string::npos) << missing;
+}
+
+// ---- The restore ----------------------------------------------------------------------------
+
+TEST_F(RestoreTest, ARestorePutsTheCopyBackAndKeepsTheCurrentSaveAsACopy) {
+  const Bytes before = SaveText("1500", "12");
+  const Bytes edited = SaveText("9999", "99");
+  tree().WriteSlotFile("slot", edited);
+  const fs::path copy = PutCopy("slot", "ini-20200101-000000.txt", before);
+  // A copy keeps the time it was made; the restored save must not.
+  fs::last_write_time(copy, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
+
+  HeadlessWindow w;
+  const Control box = Load(w, "slot");
+  EXPECT_EQ(RestoreCopy(w, RequestFor("slot", "ini-20200101-000000.txt"), &NoGame),
+            RestoreOutcome::kRestored);
+  EXPECT_EQ(w.Messages(), std::vector<Text>{Message(kRestoredMessage)});
+  EXPECT_EQ(tree().ReadSlotFile("slot"), before);
+  // The previous bytes are now the newest copy; the restored one is still there.
+  EXPECT_EQ(CopiesOf("slot"), (std::vector<Bytes>{before, edited}));
+  const auto age = fs::file_time_type::clock::now() - fs::last_write_time(tree().SlotFile("slot"));
+  EXPECT_LT(age, std::chrono::minutes(10));
+  // The ticked slot shows what is now in the file.
+  EXPECT_TRUE(w.IsChecked(box));
+  EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "1500\r\n");
+  EXPECT_EQ(w.GetContent(Control::kShownPointsBox), "12\r\n");
+
+  // The next press on that slot goes on from the restored save.
+  w.Type(Control::kNewMoneyBox, "2000");
+  w.Type(Control::kNewPointsBox, "30");
+  w.Click(Control::kWriteButton);
+  EXPECT_EQ(w.Messages().back(), Message(kChangedMessage));
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("2000", "30"));
+}
+
+TEST_F(RestoreTest, ASlotNotTickedIsRestoredAndItsNextTickAndPressGoOn) {
+  tree().WriteSlotFile("a", SaveText("1", "1"));
+  tree().WriteSlotFile("b", SaveText("2", "2"));
+  PutCopy("b", "ini-20261213-120000.txt", SaveText("7", "7"));
+  HeadlessWindow w;
+  Load(w, "a");
+  const Text shownBefore = w.GetContent(Control::kSaveTextBox);
+  EXPECT_EQ(RestoreCopy(w, RequestFor("b", "ini-20261213-120000.txt"), &NoGame),
+            RestoreOutcome::kRestored);
+  // The ticked slot "a" is left as it was.
+  EXPECT_EQ(w.GetContent(Control::kSaveTextBox), shownBefore);
+  EXPECT_EQ(tree().ReadSlotFile("a"), SaveText("1", "1"));
+  EXPECT_EQ(tree().ReadSlotFile("b"), SaveText("7", "7"));
+  // A press on "a" is not held up by what happened to "b".
+  w.Type(Control::kNewMoneyBox, "5");
+  w.Click(Control::kWriteButton);
+  EXPECT_EQ(w.Messages().back(), Message(kChangedMessage));
+}
+
+// Retention makes room for the copy of the current save by removing the oldest copy after the
+// first: restoring exactly that copy still puts its bytes back.
+TEST_F(RestoreTest, TheCopyRetentionRemovesIsStillTheOneRestored) {
+  tree().WriteSlotFile("slot", "current");
+  PutCopy("slot", "ini-20260101-000000.txt", "first");
+  for (int k = 1; k <= kNewestCopiesKept; ++k) {
+    PutCopy("slot",
+            "ini-202601" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "-120000.txt",
+            "copy " + std::to_string(k));
+  }
+  HeadlessWindow w;
+  EXPECT_EQ(RestoreCopy(w, RequestFor("slot", "ini-20260101-120000.txt"), &NoGame),
+            RestoreOutcome::kRestored);
+  EXPECT_EQ(tree().ReadSlotFile("slot"), "copy 1");
+  const std::vector<Bytes> copies = CopiesOf("slot");
+  ASSERT_FALSE(copies.empty());
+  EXPECT_EQ(copies.front(), "first");
+  EXPECT_EQ(copies.back(), "current");
+}
+
+TEST_F(RestoreTest, AMissingSlotFolderIsMadeAgain) {
+  tree().MakeRoot();
+  PutCopy("gone", "ini-20261213-120000.txt", SaveText("1500", "12"));
+  EXPECT_FALSE(SlotFolderExists("gone"));
+  HeadlessWindow w;
+  EXPECT_EQ(RestoreCopy(w, RequestFor("gone", "ini-20261213-120000.txt"), &NoGame),
+            RestoreOutcome::kRestored);
+  EXPECT_TRUE(SlotFolderExists("gone"));
+  EXPECT_EQ(tree().ReadSlotFile("gone"), SaveText("1500", "12"));
+  EXPECT_EQ(test::Listing(tree().SlotFile("gone").parent_path()),
+            std::vector<std::string>{"ini.txt"});
+  // Nothing was there to keep: the one copy stays alone.
+  EXPECT_EQ(CopiesOf("gone").size(), 1u);
+}
+
+// Each refusal before the write: nothing changes and the player is told why.
+TEST_F(RestoreTest, ARefusedRestoreChangesNothing) {
+  const Bytes current = SaveText("9999", "99");
+  const struct {
+    const char* what;
+    bool gameRuns;
+    bool copyMissing;
+    bool fileWhereCopiesGo;
+    RestoreOutcome outcome;
+    std::string_view message;
+  } cases[] = {
+      {"the game runs", true, false, false, RestoreOutcome::kGameRunning, kGameRunningMessage},
+      {"the copy is gone", false, true, false, RestoreOutcome::kCopyUnreadable,
+       kRestoreCopyUnreadableMessage},
+      {"no copy of the current save can be made", false, false, true, RestoreOutcome::kBackupFailed,
+       kBackupFailedMessage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove_all(tree().BackupsRoot(), ignored);
+    tree().WriteSlotFile("slot", current);
+    // The chosen copy lies outside the folder of copies, which a file may block.
+    test::TempFolder elsewhere;
+    const fs::path copy = elsewhere.fs() / "ini-20261213-120000.txt";
+    if (!c.copyMissing) test::WriteBytes(copy, SaveText("1500", "12"));
+    if (c.fileWhereCopiesGo) {
+      fs::create_directories(tree().BackupsRoot().parent_path());
+      test::WriteBytes(tree().BackupsRoot(), "not a folder");
+    }
+    HeadlessWindow w;
+    const RestoreRequest request{"slot", test::TextPath(copy), "2026-12-13 12:00:00"};
+    EXPECT_EQ(RestoreCopy(w, request, c.gameRuns ? &GameRuns : &NoGame), c.outcome);
+    EXPECT_EQ(w.Messages(), std::vector<Text>{Message(c.message)});
+    EXPECT_EQ(tree().ReadSlotFile("slot"), current);
+    if (!c.fileWhereCopiesGo) {
+      EXPECT_TRUE(tree().Copies("slot").empty());
+    }
+    fs::remove(tree().BackupsRoot(), ignored);
+  }
+}
+
+// Every system call of a restore fails in turn, at its first, second, ... call: reading the copy,
+// reading and keeping the current save, replacing it. The save is then either as it was, with a
+// failure said, or the copy's bytes with the old ones kept as a copy; nothing is left over.
+TEST_F(RestoreTest, EveryFailingStepLeavesTheSaveWholeAndIsReported) {
+  const Bytes current = SaveText("9999", "99");
+  const Bytes restored = SaveText("1500", "12");
+  const std::vector<Text> failures = {
+      Message(kRestoreCopyUnreadableMessage), Message(kBackupFailedMessage),
+      Message(kRestoreFolderFailedMessage), Message(kRestoreWriteFailedMessage)};
+  for (Call call : {Call::kOpen, Call::kStat, Call::kRead, Call::kWrite, Call::kFlush, Call::kClose,
+                    Call::kRename, Call::kListFolder, Call::kMakeFolder, Call::kRemove}) {
+    for (int n = 1;; ++n) {
+      const std::string where =
+          "call " + std::to_string(static_cast<int>(call)) + ", n " + std::to_string(n);
+      std::error_code ignored;
+      fs::remove_all(tree().BackupsRoot(), ignored);
+      tree().WriteSlotFile("slot", current);
+      PutCopy("slot", "ini-20251213-120000.txt", restored);
+      HeadlessWindow w;
+      platform::faults::Arm({call, n, test::kIoFailure});
+      const RestoreOutcome outcome =
+          RestoreCopy(w, RequestFor("slot", "ini-20251213-120000.txt"), &NoGame);
+      const bool fired = platform::faults::Fired() > 0;
+      platform::faults::Reset();
+      ASSERT_EQ(w.Messages().size(), 1u) << where;
+      if (outcome == RestoreOutcome::kRestored) {
+        EXPECT_EQ(tree().ReadSlotFile("slot"), restored) << where;
+        EXPECT_EQ(w.Messages()[0], Message(kRestoredMessage)) << where;
+        EXPECT_EQ(CopiesOf("slot").back(), current) << where << ": no copy of the save replaced";
+      } else {
+        EXPECT_EQ(tree().ReadSlotFile("slot"), current) << where;
+        EXPECT_NE(std::find(failures.begin(), failures.end(), w.Messages()[0]), failures.end())
+            << where;
+      }
+      EXPECT_EQ(test::Listing(tree().SlotFile("slot").parent_path()),
+                std::vector<std::string>{"ini.txt"})
+          << where << ": something was left beside the save";
+      for (const std::string& name : tree().Copies("slot")) {
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << where << ": " << name;
+      }
+      if (!fired) break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zt
