@@ -9,6 +9,7 @@
 #include "platform/win32/wide.h"
 #include "shell/control_kinds.h"
 #include "shell/dpi.h"
+#include "shell/win32/display_scale.h"
 
 namespace zt::win32 {
 namespace {
@@ -18,9 +19,6 @@ constexpr UINT_PTR kSubclassId = 1;
 constexpr int kIconResource = 1;  // res/zentravo.rc
 
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-
-// WM_GETDPISCALEDSIZE (Windows 10 1703), which headers for older Windows versions leave out.
-constexpr UINT kGetDpiScaledSize = 0x02E4;
 
 const wchar_t* ClassOf(ControlKind kind) {
   switch (kind) {
@@ -66,61 +64,8 @@ DWORD ExStyleOf(const ControlRow& row) {
 
 // ---- Display scale ---------------------------------------------------------------------------
 
-// The calls for per-monitor DPI that Windows 10 added, looked up at run time: the program still
-// starts on Windows 7 and 8, which lack them. Null where missing.
-struct DpiCalls {
-  UINT(WINAPI* getDpiForWindow)(HWND) = nullptr;
-  BOOL(WINAPI* adjustWindowRectExForDpi)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
-  BOOL(WINAPI* systemParametersInfoForDpi)(UINT, UINT, void*, UINT, UINT) = nullptr;
-};
-
-template <typename Function>
-void LoadCall(HMODULE module, const char* name, Function* call) {
-  // Through void (*)(): the one function pointer type that casts to any other without a warning.
-  *call = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-const DpiCalls& Dpi() {
-  static const DpiCalls calls = [] {
-    DpiCalls loaded;
-    if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
-      LoadCall(user32, "GetDpiForWindow", &loaded.getDpiForWindow);
-      LoadCall(user32, "AdjustWindowRectExForDpi", &loaded.adjustWindowRectExForDpi);
-      LoadCall(user32, "SystemParametersInfoForDpi", &loaded.systemParametersInfoForDpi);
-    }
-    return loaded;
-  }();
-  return calls;
-}
-
-// The DPI the whole system runs at (the one screen's, before Windows 8.1).
-int SystemDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-  if (screen) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : kStandardDpi;
-}
-
-// The DPI of the screen a window is on, or the system's where that cannot be asked.
-int DpiOf(HWND hwnd) {
-  if (Dpi().getDpiForWindow) {
-    if (const UINT dpi = Dpi().getDpiForWindow(hwnd)) return static_cast<int>(dpi);
-  }
-  return SystemDpi();
-}
-
 // The main window's frame (title bar and borders) at a DPI.
-Frame FrameAt(int dpi) {
-  RECT r{};
-  if (Dpi().adjustWindowRectExForDpi &&
-      Dpi().adjustWindowRectExForDpi(&r, kWindowStyle, FALSE, 0, static_cast<UINT>(dpi))) {
-    return {-r.left, -r.top, r.right, r.bottom};
-  }
-  // Without it, the system gives the frame at its own DPI.
-  r = RECT{};
-  AdjustWindowRectEx(&r, kWindowStyle, FALSE, 0);
-  return ScaleBetweenDpis(Frame{-r.left, -r.top, r.right, r.bottom}, SystemDpi(), dpi);
-}
+Frame FrameAt(int dpi) { return win32::FrameAt(kWindowStyle, 0, dpi); }
 
 // The main window's outer size at a DPI: the 96-DPI client area scaled, with the frame at that
 // DPI around it. At 96 DPI it is exactly kWindowWidth x kWindowHeight.
@@ -139,24 +84,6 @@ RECT CentredRectAt(int dpi) {
 
 Rect RectAt(const ControlRow& row, int dpi) {
   return ScaleForDpi(Rect{row.left, row.top, row.width, row.height}, dpi);
-}
-
-// The system's user-interface font (the message font of the non-client metrics) at a DPI.
-HFONT CreateUiFont(int dpi) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (Dpi().systemParametersInfoForDpi &&
-      Dpi().systemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
-                                       static_cast<UINT>(dpi))) {
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-  }
-  // Without it, the system gives the font at its own DPI.
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    metrics.lfMessageFont.lfHeight =
-        ScaleBetweenDpis(metrics.lfMessageFont.lfHeight, SystemDpi(), dpi);
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-  }
-  return nullptr;
 }
 
 std::wstring ReadNativeText(HWND hwnd) {
