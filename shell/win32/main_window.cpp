@@ -10,6 +10,7 @@
 #include "shell/control_kinds.h"
 #include "shell/dpi.h"
 #include "shell/win32/display_scale.h"
+#include "shell/win32/restore_dialog.h"
 
 namespace zt::win32 {
 namespace {
@@ -149,6 +150,7 @@ bool MainWindow::Create() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   font_.reset(CreateUiFont(dpi_));
+  AddRestoreMenuItem(hwnd_);  // the way to the copies: the layout stays as it is
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
   if (!CreateControls()) return false;
@@ -307,6 +309,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       // A fixed frame: neither maximised nor resized, whatever asks for it.
       if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_SIZE) return 0;
+      if (IsRestoreCommand(wParam)) {
+        ShowRestoreDialog(instance_, hwnd_, *this);
+        return 0;
+      }
       break;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: break;
