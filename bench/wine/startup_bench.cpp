@@ -1,11 +1,14 @@
-// Start-up to window shown: the editor against a program that only opens a window, alternated in
-// the same run. Each start is timed from CreateProcess until the window with the given title is
-// visible; then the window is closed and the process awaited.
+// Start-up to window shown: the editor against two baselines, alternated in the same run. Each
+// start is timed from CreateProcess until the window with the given title is visible; then the
+// window is closed and the process awaited.
 //
-//   startup_bench.exe EDITOR.exe BASELINE.exe BASELINE_V6.exe [RUNS]
+//   startup_bench.exe EDITOR.exe BASELINE.exe BASELINE_V6.exe MINIMAL_EDITOR.exe [RUNS]
 //
-// BASELINE_V6 is the same minimal program with the common controls 6 manifest: the editor's
-// figure against it shows what the editor's own work costs.
+// BASELINE is a program that only opens a window; BASELINE_V6 the same with the editor's manifest
+// (common controls 6): an empty window. MINIMAL_EDITOR shows what the editor shows at start (the
+// same window, twenty controls, texts, font and manifest, and the same check for the game) and
+// nothing more. Goals: the editor no slower than MINIMAL_EDITOR, and within 1.2x of the empty
+// window.
 #include <windows.h>
 
 #include <algorithm>
@@ -66,19 +69,23 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: startup_bench EDITOR.exe BASELINE.exe BASELINE_V6.exe [RUNS]\n");
+  if (argc < 5) {
+    std::fprintf(stderr,
+                 "usage: startup_bench EDITOR.exe BASELINE.exe BASELINE_V6.exe MINIMAL_EDITOR.exe "
+                 "[RUNS]\n");
     return 2;
   }
-  const int runs = argc > 4 ? _wtoi(argv[4]) : 15;
+  const int runs = argc > 5 ? _wtoi(argv[5]) : 15;
   const wchar_t* editorTitle = L"Zentravo\x4FEE\x6539\x5668V1.02";
   const wchar_t* baselineTitle = L"Zentravo bench baseline";
   struct Program {
     const wchar_t* exe;
     const wchar_t* title;
     std::vector<double> times;
-  } programs[] = {
-      {argv[2], baselineTitle, {}}, {argv[3], baselineTitle, {}}, {argv[1], editorTitle, {}}};
+  } programs[] = {{argv[2], baselineTitle, {}},
+                  {argv[3], baselineTitle, {}},
+                  {argv[4], editorTitle, {}},
+                  {argv[1], editorTitle, {}}};
   // One start of each first, untimed: the first start of a program reads it from disk.
   for (Program& p : programs) TimeStart(p.exe, p.title);
   for (int i = 0; i < runs; ++i) {
@@ -93,15 +100,18 @@ int wmain(int argc, wchar_t** argv) {
   }
   const double baseline = Median(programs[0].times);
   const double baselineV6 = Median(programs[1].times);
-  const double editor = Median(programs[2].times);
+  const double minimal = Median(programs[2].times);
+  const double editor = Median(programs[3].times);
   std::printf("start-up to window shown, median of %d starts each (alternated):\n", runs);
   std::printf("  minimal window                   %7.1f ms\n", baseline);
-  std::printf("  minimal window + controls 6      %7.1f ms  (%.2fx)\n", baselineV6,
+  std::printf("  empty window (editor's manifest) %7.1f ms  (%.2fx)\n", baselineV6,
               baselineV6 / baseline);
+  std::printf("  minimal program, same window     %7.1f ms  (%.2fx)\n", minimal,
+              minimal / baseline);
   std::printf("  editor                           %7.1f ms  (%.2fx)\n", editor, editor / baseline);
-  std::printf(
-      "ratio editor / minimal window: %.2fx (goal <= 1.2x); against the same program with "
-      "the common controls 6 manifest: %.2fx\n",
-      editor / baseline, editor / baselineV6);
+  std::printf("ratio editor / minimal program with the same window: %.2fx (goal <= 1.0x)\n",
+              editor / minimal);
+  std::printf("ratio editor / empty window with the same manifest: %.2fx (goal <= 1.2x)\n",
+              editor / baselineV6);
   return 0;
 }
