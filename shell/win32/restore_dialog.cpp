@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -82,7 +83,7 @@ class ValueReader {
 
   void Start(HWND target, int generation, std::vector<Text> paths) {
     generation_ = generation;
-    threads_.emplace_back([this, target, generation, paths = std::move(paths)] {
+    auto fill = [this, target, generation, paths = std::move(paths)] {
       for (std::size_t row = 0; row < paths.size(); ++row) {
         if (generation_ != generation) return;
         CopyValues values = ReadCopyValues(paths[row]);
@@ -92,7 +93,12 @@ class ValueReader {
         }
         PostMessageW(target, kValuesReady, 0, 0);
       }
-    });
+    };
+    try {
+      threads_.emplace_back(fill);
+    } catch (const std::exception&) {
+      fill();  // no thread to be had: read them here, the dialog waits meanwhile
+    }
   }
 
   std::vector<Result> Take() {
@@ -379,7 +385,14 @@ class RestoreDialog {
                     MB_YESNO | MB_DEFBUTTON1) != IDYES) {
       return;
     }
-    if (RestoreCopy(window_, request) == RestoreOutcome::kRestored) {
+    RestoreOutcome outcome = RestoreOutcome::kWriteFailed;
+    try {
+      outcome = RestoreCopy(window_, request);
+    } catch (const std::exception&) {
+      // Out of memory on the way: the replace is whole or nothing, so the save is as it was.
+      window_.ShowMessage(Message(kRestoreWriteFailedMessage));
+    }
+    if (outcome == RestoreOutcome::kRestored) {
       EndDialog(hwnd_, IDOK);
       return;
     }

@@ -130,10 +130,15 @@ class Editor {
   void PostClick(Control c) const { PostMessageW(Get(c), BM_CLICK, 0, 0); }
 
   // Alt+Space, then B: the system menu's "恢复备份(&B)…". The dialog once it is shown.
-  HWND OpenDialogByKeyboard() const {
+  // With a screenshot path, the open system menu is saved first.
+  HWND OpenDialogByKeyboard(const std::wstring& menuScreenshot = L"") const {
     SetForegroundWindow(main_);
     WaitFor([&] { return GetForegroundWindow() == main_; }, 2000);
     Keys({{VK_MENU, true}, {VK_SPACE, true}, {VK_SPACE, false}, {VK_MENU, false}});
+    if (!menuScreenshot.empty()) {
+      Sleep(300);
+      Check(SaveScreenshot(main_, menuScreenshot), "a screenshot of the system menu");
+    }
     Press('B');
     HWND dialog = nullptr;
     WaitFor([&] { return (dialog = Dialog()) != nullptr; }, 10000);
@@ -239,7 +244,11 @@ void KeyboardRestore() {
   e.Click(ticked);
   CheckText(TextOf(e.Get(Control::kShownMoneyBox)), L"9999\r\n", "the money shown before");
 
-  const HWND dialog = e.OpenDialogByKeyboard();
+  std::wstring menuScreenshot;
+  if (!g_screenshot.empty()) {
+    menuScreenshot = g_screenshot.substr(0, g_screenshot.rfind(L'.')) + L"-menu.bmp";
+  }
+  const HWND dialog = e.OpenDialogByKeyboard(menuScreenshot);
   if (!Check(dialog != nullptr, "Alt+Space, B opens the dialog")) return;
   const HWND slots = DialogItem(dialog, RestoreControl::kSlotList);
   const HWND copies = DialogItem(dialog, RestoreControl::kCopyList);
