@@ -107,7 +107,7 @@ std::vector<CopiedSlot> SlotsWithCopies() {
   return slots;
 }
 
-std::vector<CopyRow> CopiesNewestFirst(const Text& folder) {
+std::vector<CopyRow> ListCopies(const Text& folder) {
   std::vector<Text> copies = CopiesOldestFirst(NamesIn(folder, false));
   std::vector<CopyRow> rows;
   rows.reserve(copies.size());

@@ -40,7 +40,7 @@ struct CopyRow {
 
 // The copies in `folder`, newest first; the last one is the first copy ever made (first = true).
 // Opens each copy only to learn its size.
-std::vector<CopyRow> CopiesNewestFirst(const Text& folder);
+std::vector<CopyRow> ListCopies(const Text& folder);
 
 // The money and the points a copy holds, read by the field rules, without the line break that
 // ends them.

@@ -70,7 +70,7 @@ void BM_ListingShownAtOnce(benchmark::State& state) {
   for (auto _ : state) {
     const std::vector<CopiedSlot> slots = SlotsWithCopies();
     if (slots.empty()) std::abort();
-    const std::vector<CopyRow> rows = CopiesNewestFirst(slots.front().folder);
+    const std::vector<CopyRow> rows = ListCopies(slots.front().folder);
     if (rows.size() != static_cast<std::size_t>(kCopies)) std::abort();
     benchmark::DoNotOptimize(rows);
   }

@@ -125,7 +125,7 @@ TEST_F(RestoreTest, CopiesComeNewestFirstWithTheFirstMarked) {
   PutCopy("slot", "ini-20261213-140509.txt.zentravo-0.tmp", "left over");
   PutCopy("slot", "notes.txt", "a player's own file");
 
-  const std::vector<CopyRow> rows = CopiesNewestFirst(CopyFolder("slot"));
+  const std::vector<CopyRow> rows = ListCopies(CopyFolder("slot"));
   ASSERT_EQ(rows.size(), 3u);
   const struct {
     const char* madeAt;
@@ -186,7 +186,7 @@ TEST_F(RestoreTest, ACopyThatCannotBeReadSaysSo) {
     EXPECT_EQ(values.money, "");
   }
   platform::faults::Arm({Call::kOpen, 1, test::kIoFailure});
-  const std::vector<CopyRow> rows = CopiesNewestFirst(CopyFolder("slot"));
+  const std::vector<CopyRow> rows = ListCopies(CopyFolder("slot"));
   platform::faults::Reset();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].size, -1);

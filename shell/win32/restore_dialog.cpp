@@ -323,7 +323,7 @@ class RestoreDialog {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     const int slot = SelectedSlot();
-    copies_ = slot >= 0 ? CopiesNewestFirst(slots_[slot].folder) : std::vector<CopyRow>();
+    copies_ = slot >= 0 ? ListCopies(slots_[slot].folder) : std::vector<CopyRow>();
     std::vector<Text> toRead;
     for (std::size_t i = 0; i < copies_.size(); ++i) {
       const CopyRow& copy = copies_[i];
