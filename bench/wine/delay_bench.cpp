@@ -29,7 +29,7 @@ double WallMs() {
   return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
 }
 
-zt::Handler NoHandler(bool, zt::Control, zt::Event) { return nullptr; }
+zt::Handler NoHandler(zt::EventSource, zt::Event) { return nullptr; }
 
 // The busy form: pump, look at the tick count, pump, until more than ms have passed.
 void BusyDelay(zt::Window& window, int ms) {
