@@ -1,0 +1,154 @@
+// Opening the "恢复备份" dialog in the real window under Wine: from the system menu's command until
+// the dialog is shown (activated), on a slot with 21 copies of 1 MB and of 16 MB, against the same
+// dialog with no copy at all, measured alternately in the same run; and until the money and
+// points of every copy are filled in (a worker reads them after the dialog is shown).
+//
+//   restore_dialog_bench.exe [RUNS]
+//
+// It writes the copies into the local application data folder, so it runs only in the disposable
+// prefix of bench/wine/run (drive C: holds the sandbox marker) and removes them afterwards.
+#include <windows.h>
+// (the headers below need windows.h first)
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/generated_save.h"
+#include "platform/platform.h"
+#include "platform/win32/wide.h"
+#include "save/backups.h"
+#include "save/codec.h"
+#include "shell/restore_table.h"
+#include "shell/win32/main_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCopies = 1 + zt::kNewestCopiesKept;
+
+double NowMs() {
+  static const LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One opening: when it was asked for, when the dialog was activated, when every value was in.
+struct Opening {
+  double asked = 0, shown = 0, filled = 0;
+  HWND dialog = nullptr;
+};
+Opening g_opening;
+
+bool IsTheDialog(HWND hwnd) {
+  wchar_t title[32] = {};
+  GetWindowTextW(hwnd, title, 32);
+  return zt::platform::Narrow(title) == zt::platform::Utf8ToGbk(zt::kRestoreTitle);
+}
+
+LRESULT CALLBACK Activated(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && !g_opening.dialog && IsTheDialog(reinterpret_cast<HWND>(wParam))) {
+    g_opening.shown = NowMs();
+    g_opening.dialog = reinterpret_cast<HWND>(wParam);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Every 10 ms while the dialog is open: closes it once no row says it is still being read.
+void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD) {
+  if (!g_opening.dialog) return;
+  const HWND list =
+      GetDlgItem(g_opening.dialog, zt::RestoreControlId(zt::RestoreControl::kCopyList));
+  const std::wstring reading = zt::platform::Wide(zt::platform::Utf8ToGbk(zt::kReadingNote));
+  const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    wchar_t text[64] = {};
+    LVITEMW item{};
+    item.iSubItem = 1;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    if (reading == text) return;
+  }
+  g_opening.filled = NowMs();
+  PostMessageW(g_opening.dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+Opening Open(HWND main) {
+  g_opening = Opening{};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, &Poll);
+  g_opening.asked = NowMs();
+  SendMessageW(main, WM_SYSCOMMAND, zt::kRestoreMenuCommand, 0);
+  KillTimer(nullptr, timer);
+  return g_opening;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (!fs::exists(L"C:\\zentravo-test-sandbox")) {
+    std::fprintf(stderr, "restore_dialog_bench: runs only in the prefix bench/wine/run makes\n");
+    return 2;
+  }
+  const int runs = argc > 1 ? _wtoi(argv[1]) : 11;
+  const std::optional<zt::Text> appData = zt::platform::LocalAppDataFolder();
+  if (!appData) return 1;
+  const fs::path backups = zt::platform::Wide(
+      zt::TextConcat(*appData, "\\", zt::platform::Utf8ToGbk(zt::kBackupsUnderAppData)));
+  const fs::path parked = backups.parent_path() / L"bench-parked";
+
+  zt::win32::MainWindow window(GetModuleHandleW(nullptr));
+  if (!window.Create()) return 1;
+  window.Show();
+  window.PumpEvents();
+  HHOOK hook = SetWindowsHookExW(WH_CBT, &Activated, nullptr, GetCurrentThreadId());
+
+  std::printf("opening the restore dialog, median of %d openings each (alternated):\n", runs);
+  for (const std::size_t megabytes : {std::size_t{1}, std::size_t{16}}) {
+    std::error_code ignored;
+    fs::remove_all(backups, ignored);
+    fs::remove_all(parked, ignored);
+    const zt::Text folder = zt::BackupFolder(*appData, "bench-slot");
+    zt::platform::IoError error = zt::platform::IoError::kNone;
+    zt::platform::CreateFolders(folder, &error);
+    const zt::Bytes save = zt::GeneratedSave(megabytes << 20, 1000);
+    for (int k = 0; k < kCopies; ++k) {
+      const zt::Text name = zt::BackupFileName({2026, 12, 13, 12, k / 60, k % 60}, 1);
+      if (!zt::WriteWholeFile(zt::TextConcat(folder, "\\", name), save)) return 1;
+    }
+    std::vector<double> empty, shown, filled;
+    Open(window.hwnd());  // once untimed: the first reads the files from disk
+    for (int i = 0; i < runs; ++i) {
+      fs::rename(backups, parked);
+      const Opening none = Open(window.hwnd());
+      fs::rename(parked, backups);
+      const Opening some = Open(window.hwnd());
+      empty.push_back(none.shown - none.asked);
+      shown.push_back(some.shown - some.asked);
+      filled.push_back(some.filled - some.asked);
+    }
+    std::printf("  no copy                              %8.1f ms\n", Median(empty));
+    std::printf("  21 copies of %2zu MB: shown            %8.1f ms  (%.2fx no copy)\n", megabytes,
+                Median(shown), Median(shown) / Median(empty));
+    std::printf("  21 copies of %2zu MB: values filled in %8.1f ms\n", megabytes, Median(filled));
+    fs::remove_all(backups, ignored);
+  }
+  UnhookWindowsHookEx(hook);
+  return 0;
+}
