@@ -127,10 +127,36 @@ CopyValues ReadCopyValues(const Text& copyPath) {
   const std::optional<Bytes> bytes = ReadWhole(copyPath, &error);
   if (!bytes) return {};
   try {
-    const Text text = DecodeSaveText(*bytes);
-    return {true, WithoutLineBreak(MoneyField(text)), WithoutLineBreak(PointsField(text))};
+    const auto [money, points] = FieldsOfSave(*bytes);
+    return {true, WithoutLineBreak(money), WithoutLineBreak(points)};
   } catch (const std::bad_alloc&) {
     return {};
+  }
+}
+
+std::pair<Text, Text> FieldsOfSave(const Bytes& bytes) {
+  // Decoding goes character by character, so the decoded text of the bytes up to a character's
+  // start is the start of the whole decoded text, and the field rules search it from its first
+  // byte: a field whose two markers lie in it is the field of the whole save.
+  const auto continuation = [&](std::size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80;
+  };
+  const auto determined = [](const Text& text, std::string_view left, std::string_view right) {
+    Int c = TextFind(text, Text(left), 0, LetterCase::kExact);
+    if (c < 0) return false;
+    return TextFind(text, Text(right), c + static_cast<Int>(left.size()), LetterCase::kExact) >= 0;
+  };
+  for (std::size_t want = std::size_t{64} << 10;; want *= 4) {
+    std::size_t end = std::min(want, bytes.size());
+    while (end > 0 && end < bytes.size() && continuation(end)) --end;
+    // A zero byte ends the decoded text: what lies before it is all there is.
+    const bool whole = end == bytes.size() || bytes.find('\0') < end;
+    if (end == 0 && !whole) continue;
+    const Text text = DecodeSaveText(whole && end == bytes.size() ? bytes : bytes.substr(0, end));
+    if (whole ||
+        (determined(text, kMoneyKey, kMoneyEnd) && determined(text, kPointsKey, kPointsEnd))) {
+      return {MoneyField(text), PointsField(text)};
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/guard.h"
@@ -49,9 +50,13 @@ struct CopyValues {
   Text money;
   Text points;
 };
-// Reads and decodes the whole copy: for a large one this takes a while, and it touches nothing
-// but that file, so any thread may call it.
+// Reads the whole copy and decodes as much of it as the two fields need: for a large one this
+// takes a while, and it touches nothing but that file, so any thread may call it.
 CopyValues ReadCopyValues(const Text& copyPath);
+
+// MoneyField and PointsField of DecodeSaveText(bytes), decoding only the start of the save that
+// holds both fields (the whole save when one of them is missing).
+std::pair<Text, Text> FieldsOfSave(const Bytes& bytes);
 
 // "2026-12-13 14:05:09" for a copy made at that second.
 Text CopyTimeText(const CopyOrder& order);

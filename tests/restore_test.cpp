@@ -174,6 +174,53 @@ TEST_F(RestoreTest, ACopysValuesAreItsFieldsWithoutTheLineBreak) {
   }
 }
 
+// The values come from as much of the save as holds both fields; they must be what the field
+// rules give on the whole decoded save, wherever the fields stand and whatever stands around the
+// places where decoding stops.
+TEST(RestoreValues, TheStartOfTheSaveGivesWhatTheWholeSaveGives) {
+  const Bytes fields =
+      "cashAmount=1500\r\ncash_increase_during_quarter=0\r\nability_point=7\r\nEX=15\r\n";
+  const auto filler = [](std::size_t size, const std::string& unit) {
+    Bytes out;
+    while (out.size() < size) out += unit;
+    return out;
+  };
+  const std::size_t kChunk = std::size_t{64} << 10;  // where the first decoding stops
+  const struct {
+    const char* what;
+    Bytes save;
+  } cases[] = {
+      {"fields first", fields + filler(1 << 20, "stat=1\r\n")},
+      {"fields after a megabyte", filler(1 << 20, "stat=1\r\n") + fields},
+      {"fields only at the end", filler(5 << 20, "x") + fields},
+      {"money first, points late", "cashAmount=1\r\ncash_increase_during_quarter\r\n" +
+                                       filler(3 * kChunk, "y") + "ability_point=2\r\nEX=15"},
+      {"the money marker across the first stop", filler(kChunk - 5, "z") + fields},
+      {"the right marker across the first stop",
+       filler(kChunk - 20, "z") + "cashAmount=1500\r\ncash_increase_during_quarter\r\n" +
+           "ability_point=3\r\nEX=15"},
+      {"Chinese characters across the stop", filler(kChunk + 1, "\xE6\x98\x9F") + fields},
+      // U+20AC is the single byte 0x80 in code page 936: the search steps over it and the byte
+      // after it as one character, so "ccashAmount=" right behind it holds no money key.
+      {"a euro sign before a key", filler(kChunk - 1, "\xE2\x82\xAC") + "c" + fields},
+      {"a euro sign swallowing a key's first letter",
+       filler(2 * kChunk, "a") + "\xE2\x82\xAC" + fields + "\xE2\x82\xAC" + fields},
+      {"invalid UTF-8 across the stop", filler(kChunk + 3, "\x80") + fields},
+      {"a zero byte before the fields", filler(kChunk * 2, "q") + std::string(1, '\0') + fields},
+      {"no points field", fields.substr(0, 48) + filler(2 << 20, "w")},
+      {"no field at all", filler(3 * kChunk, "w")},
+      {"a byte-order mark", "\xEF\xBB\xBF" + filler(kChunk, "v") + fields},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Text whole = DecodeSaveText(c.save);
+    const auto [money, points] = FieldsOfSave(c.save);
+    EXPECT_EQ(money, MoneyField(whole));
+    EXPECT_EQ(points, PointsField(whole));
+  }
+}
+
 TEST_F(RestoreTest, ACopyThatCannotBeReadSaysSo) {
   const fs::path path = PutCopy("slot", "ini-20261213-120000.txt", SaveText("1500", "12"));
   for (Call call : {Call::kOpen, Call::kStat, Call::kRead}) {
