@@ -21,6 +21,8 @@ namespace pf = platform;
 constexpr std::string_view kSlotFileName = "\\ini.txt";
 // Far above any real save; a larger file is not read into memory.
 constexpr std::int64_t kLargestCopy = std::int64_t{1} << 30;
+// The start of a copy decoded first for its values; a longer one only when the fields lie beyond.
+constexpr std::size_t kFirstStart = std::size_t{64} << 10;
 
 Text Join(const Text& folder, const Text& name) { return TextConcat(folder, "\\", name); }
 
@@ -123,41 +125,60 @@ std::vector<CopyRow> ListCopies(const Text& folder) {
 }
 
 CopyValues ReadCopyValues(const Text& copyPath) {
-  pf::IoError error = pf::IoError::kNone;
-  const std::optional<Bytes> bytes = ReadWhole(copyPath, &error);
-  if (!bytes) return {};
   try {
-    const auto [money, points] = FieldsOfSave(*bytes);
-    return {true, WithoutLineBreak(money), WithoutLineBreak(points)};
+    pf::IoError error = pf::IoError::kNone;
+    pf::File file = pf::OpenForReading(pf::ExtendedLengthPath(copyPath), &error);
+    if (!file.IsOpen()) return {};
+    const std::int64_t length = pf::FileLength(file, &error);
+    if (length < 0 || length > kLargestCopy) return {};
+    // Read a start of the file at a time, each four times the one before, until it holds both
+    // fields: a large copy is seldom read whole.
+    Bytes start;
+    bool atEnd = false;
+    for (std::size_t want = kFirstStart;; want *= 4) {
+      const auto goal = static_cast<std::size_t>(std::min<std::int64_t>(length, want));
+      while (!atEnd && start.size() < goal) {
+        const std::size_t have = start.size();
+        start.resize(goal);
+        const std::int64_t got =
+            pf::ReadSome(file, start.data() + have, static_cast<std::int64_t>(goal - have), &error);
+        if (got < 0) return {};
+        start.resize(have + static_cast<std::size_t>(got));
+        atEnd = got == 0;  // the file became shorter: what arrived is the content
+      }
+      atEnd = atEnd || static_cast<std::int64_t>(start.size()) >= length;
+      if (auto fields = FieldsOfStart(start, atEnd)) {
+        return {true, WithoutLineBreak(fields->first), WithoutLineBreak(fields->second)};
+      }
+    }
   } catch (const std::bad_alloc&) {
     return {};
   }
 }
 
-std::pair<Text, Text> FieldsOfSave(const Bytes& bytes) {
+std::optional<std::pair<Text, Text>> FieldsOfStart(std::string_view start, bool whole) {
   // Decoding goes character by character, so the decoded text of the bytes up to a character's
   // start is the start of the whole decoded text, and the field rules search it from its first
   // byte: a field whose two markers lie in it is the field of the whole save.
-  const auto continuation = [&](std::size_t at) {
-    return (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80;
-  };
-  const auto determined = [](const Text& text, std::string_view left, std::string_view right) {
-    Int c = TextFind(text, Text(left), 0, LetterCase::kExact);
-    if (c < 0) return false;
-    return TextFind(text, Text(right), c + static_cast<Int>(left.size()), LetterCase::kExact) >= 0;
-  };
-  for (std::size_t want = std::size_t{64} << 10;; want *= 4) {
-    std::size_t end = std::min(want, bytes.size());
-    while (end > 0 && end < bytes.size() && continuation(end)) --end;
-    // A zero byte ends the decoded text: what lies before it is all there is.
-    const bool whole = end == bytes.size() || bytes.find('\0') < end;
-    if (end == 0 && !whole) continue;
-    const Text text = DecodeSaveText(whole && end == bytes.size() ? bytes : bytes.substr(0, end));
-    if (whole ||
-        (determined(text, kMoneyKey, kMoneyEnd) && determined(text, kPointsKey, kPointsEnd))) {
-      return {MoneyField(text), PointsField(text)};
-    }
+  if (!whole) {
+    std::size_t end = start.size();
+    while (end > 0 && (static_cast<unsigned char>(start[end - 1]) & 0xC0) == 0x80) --end;
+    if (end > 0) --end;  // the character that may be cut off
+    start = start.substr(0, end);
   }
+  // A zero byte ends the decoded text: what lies before it is all there is.
+  const bool final = whole || start.find('\0') != std::string_view::npos;
+  if (start.empty() && !final) return std::nullopt;
+  const Text text = DecodeSaveText(Bytes(start));
+  const auto determined = [&text](std::string_view left, std::string_view right) {
+    const Int c = TextFind(text, Text(left), 0, LetterCase::kExact);
+    return c >= 0 &&
+           TextFind(text, Text(right), c + static_cast<Int>(left.size()), LetterCase::kExact) >= 0;
+  };
+  if (final || (determined(kMoneyKey, kMoneyEnd) && determined(kPointsKey, kPointsEnd))) {
+    return std::make_pair(MoneyField(text), PointsField(text));
+  }
+  return std::nullopt;
 }
 
 Text CopyTimeText(const CopyOrder& order) {

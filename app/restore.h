@@ -50,13 +50,15 @@ struct CopyValues {
   Text money;
   Text points;
 };
-// Reads the whole copy and decodes as much of it as the two fields need: for a large one this
-// takes a while, and it touches nothing but that file, so any thread may call it.
+// Reads and decodes as much of the copy as the two fields need (all of it when one is missing):
+// for a large one this may take a while, and it touches nothing but that file, so any thread may
+// call it.
 CopyValues ReadCopyValues(const Text& copyPath);
 
-// MoneyField and PointsField of DecodeSaveText(bytes), decoding only the start of the save that
-// holds both fields (the whole save when one of them is missing).
-std::pair<Text, Text> FieldsOfSave(const Bytes& bytes);
+// MoneyField and PointsField of the whole decoded save, from the first bytes of it (`whole`: all
+// of them): nullopt when those bytes do not settle both fields and more must be read. A
+// character cut off at the end of `start` is left out.
+std::optional<std::pair<Text, Text>> FieldsOfStart(std::string_view start, bool whole);
 
 // "2026-12-13 14:05:09" for a copy made at that second.
 Text CopyTimeText(const CopyOrder& order);

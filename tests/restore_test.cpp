@@ -212,12 +212,40 @@ TEST(RestoreValues, TheStartOfTheSaveGivesWhatTheWholeSaveGives) {
       {"a byte-order mark", "\xEF\xBB\xBF" + filler(kChunk, "v") + fields},
       {"empty", ""},
   };
+  // The starts the list reads (64 KB, then four times as much each time), and starts cut
+  // anywhere: whatever settles the fields must give the whole save's.
+  std::vector<std::size_t> starts;
+  for (std::size_t size = kChunk; size < (std::size_t{8} << 20); size *= 4) starts.push_back(size);
+  for (std::size_t size : {std::size_t{1}, std::size_t{2}, kChunk + 1, kChunk + 2, 3 * kChunk + 1})
+    starts.push_back(size);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Text whole = DecodeSaveText(c.save);
-    const auto [money, points] = FieldsOfSave(c.save);
-    EXPECT_EQ(money, MoneyField(whole));
-    EXPECT_EQ(points, PointsField(whole));
+    const std::optional<std::pair<Text, Text>> all = FieldsOfStart(c.save, true);
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(all->first, MoneyField(whole));
+    EXPECT_EQ(all->second, PointsField(whole));
+    for (std::size_t size : starts) {
+      if (size >= c.save.size()) continue;
+      const auto settled = FieldsOfStart(std::string_view(c.save).substr(0, size), false);
+      if (!settled) continue;
+      EXPECT_EQ(settled->first, MoneyField(whole)) << size;
+      EXPECT_EQ(settled->second, PointsField(whole)) << size;
+    }
+  }
+  // And through the file, as the list reads it.
+  test::TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteBytes(folder.fs() / "copy.txt", c.save);
+    const Text whole = DecodeSaveText(c.save);
+    const CopyValues values = ReadCopyValues(folder.Join("copy.txt"));
+    EXPECT_TRUE(values.readable);
+    Text money = MoneyField(whole), points = PointsField(whole);
+    while (!money.empty() && (money.back() == '\n' || money.back() == '\r')) money.pop_back();
+    while (!points.empty() && (points.back() == '\n' || points.back() == '\r')) points.pop_back();
+    EXPECT_EQ(values.money, money);
+    EXPECT_EQ(values.points, points);
   }
 }
 
