@@ -1,8 +1,9 @@
 // Opening the "恢复备份" dialog on a slot with 21 copies (the first one and the 20 newest), each of
 // 1 MB and each of 16 MB. What the dialog does before it is shown (listing the slots, listing the
 // chosen slot's copies with their sizes) is timed apart from what it does after (reading and
-// decoding every copy for its money and points, on a worker thread), and both against the least
-// the same bytes need: listing the folder, and reading the 21 files raw.
+// decoding the start of every copy for its money and points, on a worker thread), and both
+// against the least the same job needs: listing the folder, and reading the first 64 KB of each
+// of the 21 files raw.
 //
 // Run: scripts/bench (or build with -DZT_BUILD_BENCH=ON and run bench/restore_bench).
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/restore.h"
 #include "bench/generated_save.h"
@@ -95,16 +97,22 @@ void BM_ValuesFilledAfterwards(benchmark::State& state) {
       if (!values.readable || values.money != "1500") std::abort();
     }
   }
-  state.SetBytesProcessed(state.iterations() * kCopies * static_cast<std::int64_t>(SizeOf(state)));
 }
 
-// Its baseline: reading the same 21 files raw.
+// Its baseline: opening each of the 21 files and reading the first 64 KB raw, where the fields
+// of these saves lie (the list reads no less).
 void BM_ValuesBaseline(benchmark::State& state) {
   const CopiesFixture& fixture = Fixture(SizeOf(state));
+  std::vector<char> buffer(std::size_t{64} << 10);
   for (auto _ : state) {
-    for (const Text& path : fixture.paths) benchmark::DoNotOptimize(ReadWholeFile(path));
+    for (const Text& path : fixture.paths) {
+      platform::IoError error = platform::IoError::kNone;
+      const platform::File file = platform::OpenForReading(path, &error);
+      benchmark::DoNotOptimize(platform::FileLength(file, &error));
+      benchmark::DoNotOptimize(platform::ReadSome(
+          file, buffer.data(), static_cast<std::int64_t>(buffer.size()), &error));
+    }
   }
-  state.SetBytesProcessed(state.iterations() * kCopies * static_cast<std::int64_t>(SizeOf(state)));
 }
 
 BENCHMARK(BM_ListingShownAtOnce)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
