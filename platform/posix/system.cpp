@@ -16,6 +16,11 @@ std::string& DriveRoot() {
   return root;
 }
 
+Text& LocalLowFolder() {
+  static Text folder;
+  return folder;
+}
+
 }  // namespace
 
 void SetDriveRoot(const std::string& folder) { DriveRoot() = folder; }
@@ -66,5 +71,12 @@ std::vector<FolderEntry> FindEntries(const Text& pattern) {
   ::closedir(dir);
   return entries;
 }
+
+std::optional<Text> LocalAppDataLowFolder() {
+  if (LocalLowFolder().empty()) return std::nullopt;
+  return LocalLowFolder();
+}
+
+void SetLocalAppDataLowFolder(const Text& folder) { LocalLowFolder() = folder; }
 
 }  // namespace zt::platform
