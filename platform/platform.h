@@ -277,6 +277,10 @@ void SetLocalAppDataFolder(const Text& folder);
 std::optional<Text> LocalAppDataLowFolder();
 // POSIX build only: the folder LocalAppDataLowFolder gives; "" unsets it.
 void SetLocalAppDataLowFolder(const Text& folder);
+// Whether a folder stands at the path: true, false when nothing is there (or a file is), nullopt
+// when the system cannot say (no access, an I/O error). platform/win32/system.cpp,
+// platform/posix/system.cpp.
+std::optional<bool> FolderExists(const Text& path);
 
 // The wall clock in the user's time zone, to the second.
 struct LocalTime {

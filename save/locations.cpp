@@ -18,7 +18,9 @@ Text CurrentUserName() { return platform::UserName(kUserNameBufferChars).value_o
 
 Text SaveRoot() {
   const Text byLogonName = TextConcat(kUsers, CurrentUserName(), kLocalLow, kArchives);
-  if (platform::PathExists(byLogonName)) return byLogonName;
+  // Only a folder known to be missing sends the look elsewhere: a look that failed (a held
+  // folder, an I/O error) keeps the path the slot was loaded from.
+  if (platform::FolderExists(byLogonName) != false) return byLogonName;
   const std::optional<Text> localLow = platform::LocalAppDataLowFolder();
   return localLow ? TextConcat(*localLow, kArchives) : byLogonName;
 }

@@ -10,10 +10,10 @@ namespace zt {
 // code page 936 text; "" when the system gives none or it does not fit. Fetched anew every call.
 Text CurrentUserName();
 
-// "C:\Users\" + user name + "\AppData\LocalLow\Quorvel\Vexalia\Archives" when that folder
-// exists (with no user name the two separators stand side by side). Otherwise the user's LocalLow
-// folder + "\Quorvel\Vexalia\Archives": the profile folder's name need not be the logon name (a
-// renamed account, a "name.PC" or "name.DOMAIN" profile, a profile on another drive). Without a
+// "C:\Users\" + user name + "\AppData\LocalLow\Quorvel\Vexalia\Archives" unless that folder is
+// known not to exist (with no user name the two separators stand side by side). Then the LocalLow
+// known folder + "\Quorvel\Vexalia\Archives": the profile folder's name need not be the logon name
+// (a renamed account, a "name.PC" or "name.DOMAIN" profile, a profile on another drive). Without a
 // LocalLow folder from the system, the first path. No separator at the end; looked up anew every
 // call.
 Text SaveRoot();

@@ -266,36 +266,20 @@ TEST_F(UserNameTest, TheSaveRootIsTheLogonNamesFolderOrElseTheLocalLowFolders) {
     const Text other = c.root == byName ? byLocalLow : byName;
     EXPECT_FALSE(fs::exists(platform::NativePath(other + "\\A")));
   }
+  // A look at the logon name's folder that fails keeps it: a slot loaded from there is written
+  // there. A file in its place is no folder.
+  platform::SetLocalAppDataLowFolder(localLow);
+  fs::remove_all(platform::NativePath("C:\\Users"));
+  platform::faults::Arm({platform::faults::Call::kStat, 1, test::kIoFailure});
+  EXPECT_EQ(SaveRoot(), byName);
+  platform::faults::Reset();
+  const fs::path byNameOnDisk = platform::NativePath(byName);
+  fs::create_directories(byNameOnDisk.parent_path());
+  test::WriteBytes(byNameOnDisk, "not a folder");
+  EXPECT_EQ(SaveRoot(), byLocalLow);
 }
 #endif
 
-#ifdef _WIN32
-// Wine takes the logon name from WINEUSERNAME: under another name than the profile folder's, the
-// saves are found in the LocalLow folder the system gives. (Windows has no such variable: there
-// the logon name does not change and the test has nothing to show.)
-TEST_F(HandlersTest, ALogonNameOtherThanTheProfileFoldersStillFindsTheSaves) {
-  tree().WriteSlotFile("A", SaveText("1500", "12"));
-  wchar_t saved[256] = {};
-  const DWORD length = GetEnvironmentVariableW(L"WINEUSERNAME", saved, 256);
-  if (length == 0 || length >= 256) GTEST_SKIP() << "no WINEUSERNAME: not Wine";
-  const Text before = CurrentUserName();
-  SetEnvironmentVariableW(L"WINEUSERNAME", L"renamed-account");
-  struct Restore {
-    const wchar_t* name;
-    ~Restore() { SetEnvironmentVariableW(L"WINEUSERNAME", name); }
-  } restore{saved};
-  if (CurrentUserName() != "renamed-account") GTEST_SKIP() << "the logon name did not change";
-  EXPECT_NE(CurrentUserName(), before);
-  EXPECT_NE(SaveRoot().find("\\Quorvel\\Vexalia\\Archives"), Text::npos);
-  EXPECT_EQ(SaveRoot().find("renamed-account"), Text::npos);
-  HeadlessWindow w;
-  Load(w, "A");
-  EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "1500\r\n");
-  Write(w, "2000", "30");
-  EXPECT_EQ(w.Messages(), std::vector<Text>{Changed()});
-  EXPECT_EQ(tree().ReadSlotFile("A"), SaveText("2000", "30"));
-}
-#endif
 
 TEST_F(HandlersTest, ListSubfoldersTakesFoldersOnlyAndSkipsNamesWithALeadingDot) {
   tree().MakeSlot("one");

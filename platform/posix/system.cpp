@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/posix/errors.h"
 #include "platform/posix/paths.h"
 #include "platform/posix/syscalls.h"
 
@@ -78,5 +79,14 @@ std::optional<Text> LocalAppDataLowFolder() {
 }
 
 void SetLocalAppDataLowFolder(const Text& folder) { LocalLowFolder() = folder; }
+
+std::optional<bool> FolderExists(const Text& path) {
+  const std::string native = NativePath(path);
+  if (native.empty()) return false;
+  struct stat st;
+  if (sys.stat(native.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (FromErrno(errno) == IoError::kNotFound) return false;
+  return std::nullopt;
+}
 
 }  // namespace zt::platform
