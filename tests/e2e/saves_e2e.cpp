@@ -630,6 +630,59 @@ void NoPlaceForAValue() {
   }
 }
 
+// The profile folder named otherwise than the logon name (a renamed account, "name.PC"): there
+// is no C:\Users\<logon name>\...\Archives, and the saves lie under the LocalLow folder the
+// system gives, here moved through the user's shell folders in the registry.
+void SavesUnderAProfileFolderNamedOtherwise() {
+  g_scenario = "saves under a profile folder named otherwise";
+  static const wchar_t* kKey =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  static const wchar_t* kLocalLow = L"{A520A1A4-1780-4FF6-BD18-167343C5AF16}";
+  const fs::path profiles = L"C:\\Profiles";
+  const fs::path localLow = profiles / (UserName() + L".PC") / L"AppData" / L"LocalLow";
+  const fs::path root = localLow / L"Quorvel" / L"Vexalia" / L"Archives";
+  RemoveRoot();
+  std::error_code ignored;
+  fs::remove_all(profiles, ignored);
+  fs::create_directories(root / L"slot");
+  WriteBytes(root / L"slot" / L"ini.txt", g_fixture);
+  // The value as it was, put back afterwards.
+  struct Restore {
+    std::vector<wchar_t> old = std::vector<wchar_t>(1024);
+    DWORD type = 0;
+    bool had = false;
+    ~Restore() {
+      if (had) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kLocalLow, type, old.data(),
+                        static_cast<DWORD>((wcslen(old.data()) + 1) * sizeof(wchar_t)));
+      } else {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kLocalLow);
+      }
+      std::error_code ignored;
+      fs::remove_all(L"C:\\Profiles", ignored);
+    }
+  } restore;
+  DWORD size = static_cast<DWORD>(restore.old.size() * sizeof(wchar_t));
+  restore.had = RegGetValueW(HKEY_CURRENT_USER, kKey, kLocalLow,
+                             RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &restore.type,
+                             restore.old.data(), &size) == ERROR_SUCCESS;
+  const std::wstring value = localLow.wstring();
+  if (!Check(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kLocalLow, REG_SZ, value.c_str(),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) ==
+                 ERROR_SUCCESS,
+             "LocalLow moved in the registry")) {
+    return;
+  }
+  START_EDITOR(e);
+  if (!LoadOne(e, L"slot", L"1500\r\n", L"12\r\n")) return;
+  Press(e, L"2000", L"30");
+  e.ExpectMessage(kChanged);
+  CheckBytes(ReadBytes(root / L"slot" / L"ini.txt"), FixturePatched(),
+             "the save under the other profile folder");
+  Check(!fs::exists(SaveRoot()), "nothing was made under the logon name");
+  e.CloseAndCheckExit();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -662,7 +715,8 @@ int wmain(int argc, wchar_t** argv) {
                  ChangedAfterTheTick,
                  SecondPressGoesOn,
                  GameStartedAfterTheEditor,
-                 NoPlaceForAValue};
+                 NoPlaceForAValue,
+                 SavesUnderAProfileFolderNamedOtherwise};
   }
   for (auto scenario : scenarios) RunScenario(scenario);
   RemoveRoot();
