@@ -46,9 +46,10 @@ inline constexpr std::string_view kNoPlaceForMoneyAndPointsMessage =
 // entries of the save. Nothing is written and no copy is made.
 inline constexpr std::string_view kUnexpectedLayoutMessage =
     "存档的格式和修改器预期的不一样，为保护存档未作任何修改！";
-// When a step of a click failed in a way the editor did not foresee (the system ran out of
-// memory, for instance): the step stops there, before the save is replaced, and the editor stays
-// open.
+// When a handler threw (the system ran out of memory, for instance): the handler stops there and
+// the editor stays open. Every step of a press before the replace only reads and the replace is
+// whole or nothing, so the save is as it was; only a throw in the few steps after a successful
+// replace (refilling the boxes) would show this with the new values already in.
 inline constexpr std::string_view kUnexpectedErrorMessage =
     "发生意外错误（可能是内存不足），操作已中止，存档未作修改！";
 
