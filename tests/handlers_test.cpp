@@ -280,7 +280,6 @@ TEST_F(UserNameTest, TheSaveRootIsTheLogonNamesFolderOrElseTheLocalLowFolders) {
 }
 #endif
 
-
 TEST_F(HandlersTest, ListSubfoldersTakesFoldersOnlyAndSkipsNamesWithALeadingDot) {
   tree().MakeSlot("one");
   tree().MakeSlot(".cache");
