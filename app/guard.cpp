@@ -5,6 +5,15 @@
 
 namespace zt {
 
+namespace {
+
+ProcessWalker& GameProcessWalker() {
+  static ProcessWalker walk = &platform::VisitProcesses;
+  return walk;
+}
+
+}  // namespace
+
 bool ProcessIsRunning(const Text& name, LetterCase letterCase, ProcessWalker walk) {
   const bool caseSensitive = letterCase == LetterCase::kExact;
   const Text wanted = caseSensitive ? name : TextToLower(name);
@@ -25,5 +34,14 @@ void RunningGameGuard(Window& window, ProcessWalker walk) {
 }
 
 void RunningGameGuard(Window& window) { RunningGameGuard(window, &platform::VisitProcesses); }
+
+bool GameIsRunning() {
+  return ProcessIsRunning(platform::Utf8ToGbk(kGameImageName), LetterCase::kFoldAtoZ,
+                          GameProcessWalker());
+}
+
+void SetGameProcessWalker(ProcessWalker walk) {
+  GameProcessWalker() = walk != nullptr ? walk : &platform::VisitProcesses;
+}
 
 }  // namespace zt

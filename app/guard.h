@@ -25,4 +25,12 @@ void RunningGameGuard(Window& window);
 // The same over a given process list.
 void RunningGameGuard(Window& window, ProcessWalker walk);
 
+// Whether the game runs now, looked for as RunningGameGuard does. Every press asks, just before
+// it keeps a copy and writes: the player may have started the game after the editor, and the
+// running game would write its own state back over the edit at its next save.
+bool GameIsRunning();
+// The process list GameIsRunning walks: platform::VisitProcesses, or a test's own list
+// (nullptr puts the system's back).
+void SetGameProcessWalker(ProcessWalker walk);
+
 }  // namespace zt

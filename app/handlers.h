@@ -14,6 +14,10 @@ void OnFindSlots(Window& window);
 // A slot box was clicked (after it flipped): when it is now ticked, loads the slot its caption
 // names and unticks the other slot boxes.
 void LoadSlot(Window& window, Control slotBox);
+// The slot file `path` read as `bytes` becomes the loaded text: the save text box holds it, the
+// two shown boxes its fields, and the slot's record remembers the bytes. A tick shows what it
+// read; a press what it wrote.
+void ShowSlotText(Window& window, const Text& path, const Bytes& bytes);
 template <Control kSlotBox>
 void OnSlotBox(Window& window) {
   LoadSlot(window, kSlotBox);

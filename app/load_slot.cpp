@@ -7,16 +7,19 @@
 
 namespace zt {
 
-void LoadSlot(Window& window, Control slotBox) {
-  if (!window.IsChecked(slotBox)) return;
-  const Text path = SlotFilePath(window.GetCaption(slotBox));
-  const Bytes bytes = ReadWholeFile(path);
+void ShowSlotText(Window& window, const Text& path, const Bytes& bytes) {
   RecordLoad(path, bytes);  // what a press may write over
   window.SetContent(Control::kSaveTextBox, DecodeSaveText(bytes));
   // Both fields come from the save text box as it gives the text back.
   window.SetContent(Control::kShownMoneyBox, MoneyField(window.GetContent(Control::kSaveTextBox)));
   window.SetContent(Control::kShownPointsBox,
                     PointsField(window.GetContent(Control::kSaveTextBox)));
+}
+
+void LoadSlot(Window& window, Control slotBox) {
+  if (!window.IsChecked(slotBox)) return;
+  const Text path = SlotFilePath(window.GetCaption(slotBox));
+  ShowSlotText(window, path, ReadWholeFile(path));
   // Unticking raises no event, so no other load runs because of it.
   for (Control other : kSlotBoxes) {
     if (other != slotBox) window.SetChecked(other, false);

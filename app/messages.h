@@ -10,7 +10,8 @@ namespace zt {
 
 inline constexpr std::string_view kMessageTitle = "信息：";
 
-// At start, when the game runs; the editor then ends.
+// At start, when the game runs; the editor then ends. At a press, when the game runs (started
+// after the editor): nothing is written, no copy is made, and the editor stays open.
 inline constexpr std::string_view kGameRunningMessage = "当前游戏已经在运行无法修改！";
 // More than four slot folders; the editor then ends.
 inline constexpr std::string_view kTooManySlotsMessage = "暂时不支持超过4个存档！";
@@ -31,6 +32,26 @@ inline constexpr std::string_view kBackupFailedMessage = "无法备份存档，�
 // (the game or a sync rewrote it after the tick); nothing is written and no copy is made.
 inline constexpr std::string_view kChangedSinceLoadMessage =
     "存档在读取后已被改动，请重新勾选该存档后再修改！";
+// At a press, when the player typed a value for a field that the loaded save does not have (its
+// shown box is empty: the markers are not there, or a game update changed the layout). Which one
+// lacks names the message; nothing is written and no copy is made.
+inline constexpr std::string_view kNoPlaceForMoneyMessage =
+    "这个存档里找不到金钱，输入的金钱无法写入，存档未作任何修改！";
+inline constexpr std::string_view kNoPlaceForPointsMessage =
+    "这个存档里找不到点数，输入的点数无法写入，存档未作任何修改！";
+inline constexpr std::string_view kNoPlaceForMoneyAndPointsMessage =
+    "这个存档里找不到金钱和点数，输入的数值无法写入，存档未作任何修改！";
+// At a press, when a shown value that would be written over runs over several lines (a line break
+// before its last one): replacing it would delete the lines in between, which belong to other
+// entries of the save. Nothing is written and no copy is made.
+inline constexpr std::string_view kUnexpectedLayoutMessage =
+    "存档的格式和修改器预期的不一样，为保护存档未作任何修改！";
+// When a handler threw (the system ran out of memory, for instance): the handler stops there and
+// the editor stays open. Every step of a press before the replace only reads and the replace is
+// whole or nothing, so the save is as it was; only a throw in the few steps after a successful
+// replace (refilling the boxes) would show this with the new values already in.
+inline constexpr std::string_view kUnexpectedErrorMessage =
+    "发生意外错误（可能是内存不足），操作已中止，存档未作修改！";
 
 // A restore ("恢复备份"): the chosen copy is now the slot file.
 inline constexpr std::string_view kRestoredMessage = "存档已恢复！";

@@ -224,8 +224,8 @@ Text RestoreQuestion(const RestoreRequest& request, bool folderMissing) {
   return question;
 }
 
-RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request, ProcessWalker walk) {
-  if (ProcessIsRunning(pf::Utf8ToGbk(kGameImageName), LetterCase::kFoldAtoZ, walk)) {
+RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request) {
+  if (GameIsRunning()) {
     return Say(window, RestoreOutcome::kGameRunning, kGameRunningMessage);
   }
   // Read before the current file is kept: retention may remove the chosen copy to make room.

@@ -89,7 +89,7 @@ enum class RestoreOutcome {
 };
 
 // Restores a copy over the slot file, once the player has said yes to RestoreQuestion:
-//   1. the game must not run (looked for as the start-up guard does);
+//   1. the game must not run (GameIsRunning, as a press looks for it);
 //   2. the copy is read whole (before step 3, whose retention may remove it);
 //   3. the slot file as it is now is kept as a copy, with the rules of every press;
 //   4. a missing slot folder is made again;
@@ -98,7 +98,6 @@ enum class RestoreOutcome {
 //   6. the editor records them as its own last write to that slot, so the next press goes on;
 //      a slot box that is ticked for that slot loads it again.
 // Every outcome is said to the player in a message box; a failure names the step.
-RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request,
-                           ProcessWalker walk = &platform::VisitProcesses);
+RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request);
 
 }  // namespace zt

@@ -2,17 +2,22 @@
 // files.
 //
 // One slot box's part of a press, in named steps:
-//   PatchMoney         the loaded text with the new money, into the patch box
+//   PatchMoney         the loaded text with the new money, into the patch box; refused when a
+//                      typed value has no place in the save or its field runs over several lines
 //   (a one-second wait in which other handlers, this one included, may run)
+//   RefusalOfFields    the points as the points box shows them now, looked at again
 //   ReadBackForRewriting  the slot file as it is now, refused when a rewrite would lose bytes
 //   ChoosePatchBase    the money-patched text to go on from, after a press nested in the wait
 //   WritesOverKnownBytes  refused when the file changed behind the editor's back since the load
+//   GameIsRunning      refused while the game runs
 //   KeepCopyOf         a copy of the file as it is now, kept before it is replaced (or refused)
 //   PatchPoints        the new points into it, into the patch box; then the atomic write
+//   ShowSlotText       what was written becomes the loaded text, so the next press goes on from it
 // A save may be tens of megabytes: each step's copies of the text end with the step.
 #include <optional>
 #include <utility>
 
+#include "app/guard.h"
 #include "app/handlers.h"
 #include "app/messages.h"
 #include "app/slot_boxes.h"
@@ -41,12 +46,50 @@ bool SurvivesRewriting(const Bytes& bytes) {
   return EncodeSaveText(DecodeSaveText(bytes), HasByteOrderMark(bytes)) == bytes;
 }
 
+// Whether a shown value runs over several lines: a line break before its last one. The field
+// rules take everything up to the right marker, so a manager whose EX is not 15 followed by one
+// whose is gives a points field that spans every line in between; replacing it would delete them.
+bool SpansLines(std::string_view shown) {
+  if (shown.ends_with("\r\n")) {
+    shown.remove_suffix(2);
+  } else if (shown.ends_with('\n') || shown.ends_with('\r')) {
+    shown.remove_suffix(1);
+  }
+  return shown.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Why the typed values cannot go into the loaded text as the shown boxes stand now (the message
+// to show), or nullopt. A value typed for a field the save lacks (its shown box is empty) would
+// be confirmed without being written; a field over several lines would take other lines with it.
+// An empty typed box asks for nothing. `withMoney` false: the points only (the money is in).
+std::optional<std::string_view> RefusalOfFields(Window& window, bool withMoney) {
+  const Text typedMoney = withMoney ? window.GetContent(Control::kNewMoneyBox) : Text();
+  const Text typedPoints = window.GetContent(Control::kNewPointsBox);
+  const Text shownMoney = window.GetContent(Control::kShownMoneyBox);
+  const Text shownPoints = window.GetContent(Control::kShownPointsBox);
+  const bool noMoney = !typedMoney.empty() && shownMoney.empty();
+  const bool noPoints = !typedPoints.empty() && shownPoints.empty();
+  if (noMoney && noPoints) return kNoPlaceForMoneyAndPointsMessage;
+  if (noMoney) return kNoPlaceForMoneyMessage;
+  if (noPoints) return kNoPlaceForPointsMessage;
+  if ((!typedMoney.empty() && SpansLines(shownMoney)) ||
+      (!typedPoints.empty() && SpansLines(shownPoints))) {
+    return kUnexpectedLayoutMessage;
+  }
+  return std::nullopt;
+}
+
 // The loaded text with the typed money in place of the shown money; nullopt (said to the player)
-// when nothing was loaded: writing would empty the save or create one.
+// when nothing was loaded (writing would empty the save or create one) or the typed values
+// cannot go into it (RefusalOfFields).
 std::optional<Text> PatchMoney(Window& window) {
   const Text loaded = window.GetContent(Control::kSaveTextBox);
   if (loaded.empty()) {
     window.ShowMessage(Message(kNothingLoadedMessage));
+    return std::nullopt;
+  }
+  if (const std::optional<std::string_view> refusal = RefusalOfFields(window, true)) {
+    window.ShowMessage(Message(*refusal));
     return std::nullopt;
   }
   return ReplaceIfBothGiven(loaded, kMoneyKey, window.GetContent(Control::kShownMoneyBox),
@@ -106,6 +149,15 @@ bool KeepCopyOf(const Text& slotName, const Bytes& onDisk) {
          CopyOutcome::kFailed;
 }
 
+// After a write: while the slot box still names this slot ticked, the save text box holds this
+// slot's text, and what was written takes its place, as a load of the file would show it; the
+// next press then goes on from it instead of undoing this one's change to a field left empty.
+void TakeWrittenAsLoaded(Window& window, Control slotBox, const Text& slotName, const Text& path,
+                         const Bytes& written) {
+  if (!window.IsChecked(slotBox) || window.GetCaption(slotBox) != slotName) return;
+  ShowSlotText(window, path, written);
+}
+
 void WriteSlot(Window& window, Control slotBox) {
   if (!window.IsChecked(slotBox)) return;
   // The text in the save text box is this slot's: take the slot's name with it, so that a list
@@ -120,6 +172,11 @@ void WriteSlot(Window& window, Control slotBox) {
 
   window.DelayWithEvents(1000);  // other handlers, this one included, may run in here
 
+  // A tick during the wait may have loaded another slot's points.
+  if (const std::optional<std::string_view> refusal = RefusalOfFields(window, false)) {
+    window.ShowMessage(Message(*refusal));
+    return;
+  }
   bool byteOrderMark = false;
   Text base;
   {
@@ -133,6 +190,10 @@ void WriteSlot(Window& window, Control slotBox) {
       window.ShowMessage(Message(kChangedSinceLoadMessage));
       return;
     }
+    if (GameIsRunning()) {
+      window.ShowMessage(Message(kGameRunningMessage));
+      return;
+    }
     if (!KeepCopyOf(slotName, *onDisk)) {
       window.ShowMessage(Message(kBackupFailedMessage));
       return;
@@ -143,6 +204,7 @@ void WriteSlot(Window& window, Control slotBox) {
   const Bytes written = EncodeSaveText(window.GetContent(Control::kPatchBox), byteOrderMark);
   if (WriteWholeFile(path, written)) {
     RecordWrite(path, HashOfBytes(written));
+    TakeWrittenAsLoaded(window, slotBox, slotName, path, written);
     window.ShowMessage(Message(kChangedMessage));
   } else {
     window.ShowMessage(Message(kWriteFailedMessage));

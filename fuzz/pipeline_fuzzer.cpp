@@ -6,14 +6,16 @@
 // Input: new money, "\n", new points, "\n", then the bytes of ini.txt.
 //
 // Checked: the boxes show exactly the decoded text and its two fields; the file on disk is either
-// byte for byte as it was (with the refusal that says why) or the loaded text with the two fields
-// replaced as the reference replacement does it, so nothing outside the two fields changes; no
-// temporary file stays behind; exactly one message.
+// byte for byte as it was (with the refusal that says why: nothing loaded, a typed value with no
+// field for it, a field over several lines, bytes a rewrite would lose) or the loaded text with the
+// two fields replaced as the reference replacement does it, so nothing outside the two fields
+// changes; no temporary file stays behind; exactly one message.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/messages.h"
@@ -97,6 +99,31 @@ Text Replaced(const Text& text, std::string_view key, const Text& shown, const T
                       std::nullopt, /*folded=*/false);
 }
 
+// Whether a shown value holds a line break before its last one (a CR LF, LF or CR at its end).
+bool OverSeveralLines(std::string_view shown) {
+  if (shown.ends_with("\r\n")) {
+    shown.remove_suffix(2);
+  } else if (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) {
+    shown.remove_suffix(1);
+  }
+  return shown.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// The refusal a press owes typed values that have no single-line field to go into, or nullopt.
+std::optional<std::string_view> FieldRefusal(const Text& shownMoney, const Text& shownPoints,
+                                             const Text& typedMoney, const Text& typedPoints) {
+  const bool noMoney = !typedMoney.empty() && shownMoney.empty();
+  const bool noPoints = !typedPoints.empty() && shownPoints.empty();
+  if (noMoney && noPoints) return zt::kNoPlaceForMoneyAndPointsMessage;
+  if (noMoney) return zt::kNoPlaceForMoneyMessage;
+  if (noPoints) return zt::kNoPlaceForPointsMessage;
+  if ((!typedMoney.empty() && OverSeveralLines(shownMoney)) ||
+      (!typedPoints.empty() && OverSeveralLines(shownPoints))) {
+    return zt::kUnexpectedLayoutMessage;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -136,9 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& messages = w.Messages();
   ZT_CHECK(messages.size() == 1);
   const bool bom = zt::HasByteOrderMark(before);
+  const std::optional<std::string_view> refusal =
+      FieldRefusal(shownMoney, shownPoints, typedMoney, typedPoints);
   if (loaded.empty()) {
     ZT_CHECK(messages[0] == zt::Message(zt::kNothingLoadedMessage));
     ZT_CHECK(after == before);
+  } else if (refusal) {
+    ZT_CHECK(messages[0] == zt::Message(*refusal));
+    ZT_CHECK(after == before);
+    ZT_CHECK(!fs::exists(root.copies));
   } else if (zt::EncodeSaveText(loaded, bom) != before) {
     ZT_CHECK(messages[0] == zt::Message(zt::kUnkeepableMessage));
     ZT_CHECK(after == before);

@@ -269,6 +269,18 @@ std::optional<Text> FinalPath(const Text& path);
 std::optional<Text> LocalAppDataFolder();
 // POSIX build only: the folder LocalAppDataFolder gives; "" unsets it.
 void SetLocalAppDataFolder(const Text& folder);
+// The user's LocalLow folder (SHGetKnownFolderPath with FOLDERID_LocalAppDataLow), where the game
+// keeps its saves, no separator at the end; nullopt when the system gives none or code page 936
+// cannot name it. The POSIX build gives the folder set by SetLocalAppDataLowFolder (a "C:\..."
+// path is under the drive root), nullopt while it is unset. Windows: platform/win32/
+// known_folders.cpp, which loads shell32 and ole32 only at the first call of either function.
+std::optional<Text> LocalAppDataLowFolder();
+// POSIX build only: the folder LocalAppDataLowFolder gives; "" unsets it.
+void SetLocalAppDataLowFolder(const Text& folder);
+// Whether a folder stands at the path: true, false when nothing is there (or a file is), nullopt
+// when the system cannot say (no access, an I/O error). platform/win32/system.cpp,
+// platform/posix/system.cpp.
+std::optional<bool> FolderExists(const Text& path);
 
 // The wall clock in the user's time zone, to the second.
 struct LocalTime {

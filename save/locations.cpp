@@ -8,14 +8,22 @@ namespace {
 
 constexpr int kUserNameBufferChars = 50;
 constexpr std::string_view kUsers = "C:\\Users\\";
-constexpr std::string_view kArchives = "\\AppData\\LocalLow\\Quorvel\\Vexalia\\Archives";
+constexpr std::string_view kLocalLow = "\\AppData\\LocalLow";
+constexpr std::string_view kArchives = "\\Quorvel\\Vexalia\\Archives";
 constexpr std::string_view kSlotFile = "\\ini.txt";
 
 }  // namespace
 
 Text CurrentUserName() { return platform::UserName(kUserNameBufferChars).value_or(Text()); }
 
-Text SaveRoot() { return TextConcat(kUsers, CurrentUserName(), kArchives); }
+Text SaveRoot() {
+  const Text byLogonName = TextConcat(kUsers, CurrentUserName(), kLocalLow, kArchives);
+  // Only a folder known to be missing sends the look elsewhere: a look that failed (a held
+  // folder, an I/O error) keeps the path the slot was loaded from.
+  if (platform::FolderExists(byLogonName) != false) return byLogonName;
+  const std::optional<Text> localLow = platform::LocalAppDataLowFolder();
+  return localLow ? TextConcat(*localLow, kArchives) : byLogonName;
+}
 
 Text SlotFilePath(const Text& slotName) {
   return TextConcat(SaveRoot(), "\\", slotName, kSlotFile);

@@ -1,5 +1,5 @@
-// Where the game keeps its saves: one sub-folder per save slot under a fixed save root built from
-// the logon name, each holding the slot file ini.txt. Paths are code page 936 texts.
+// Where the game keeps its saves: one sub-folder per save slot under the save root, each holding
+// the slot file ini.txt. Paths are code page 936 texts.
 #pragma once
 
 #include "text/text.h"
@@ -10,11 +10,15 @@ namespace zt {
 // code page 936 text; "" when the system gives none or it does not fit. Fetched anew every call.
 Text CurrentUserName();
 
-// "C:\Users\" + user name + "\AppData\LocalLow\Quorvel\Vexalia\Archives", no separator at the
-// end. With no user name the two separators stand side by side.
+// "C:\Users\" + user name + "\AppData\LocalLow\Quorvel\Vexalia\Archives" unless that folder is
+// known not to exist (with no user name the two separators stand side by side). Then the LocalLow
+// known folder + "\Quorvel\Vexalia\Archives": the profile folder's name need not be the logon name
+// (a renamed account, a "name.PC" or "name.DOMAIN" profile, a profile on another drive). Without a
+// LocalLow folder from the system, the first path. No separator at the end; looked up anew every
+// call.
 Text SaveRoot();
 
-// The save root + "\" + slotName + "\ini.txt"; the user name is fetched anew.
+// The save root + "\" + slotName + "\ini.txt"; the save root is looked up anew.
 Text SlotFilePath(const Text& slotName);
 
 // Appends to `names` the name of every sub-folder of `folder` whose name does not begin with

@@ -128,4 +128,11 @@ Handler FindHandler(EventSource source, Event event);
 // recording handlers of their own.
 using HandlerLookup = Handler (*)(EventSource source, Event event);
 
+// How both windows run a handler. No exception leaves it: one that a handler throws (the system
+// out of memory, a save too large to hold) ends that handler there and the player is told
+// (kUnexpectedErrorMessage); the window stays. Every step before a save is replaced only reads,
+// and the replace itself is whole or nothing, so the save is as it was. Anything thrown that is
+// not a std::exception (the headless window's end of the program) goes through.
+void RunHandler(Handler handler, Window& window);
+
 }  // namespace zt

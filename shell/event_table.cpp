@@ -1,5 +1,8 @@
+#include <exception>
+
 #include "app/guard.h"
 #include "app/handlers.h"
+#include "app/messages.h"
 #include "shell/control_table.h"
 
 namespace zt {
@@ -22,6 +25,18 @@ Handler FindHandler(EventSource source, Event event) {
     }
   }
   return nullptr;
+}
+
+void RunHandler(Handler handler, Window& window) {
+  try {
+    handler(window);
+  } catch (const std::exception&) {
+    try {
+      window.ShowMessage(Message(kUnexpectedErrorMessage));
+    } catch (const std::exception&) {
+      // Not even the message could be shown (no memory left for it): the window goes on.
+    }
+  }
 }
 
 }  // namespace zt

@@ -76,6 +76,22 @@ TEST(ProcessIsRunningTest, NoSnapshotMeansNotRunning) {
   EXPECT_FALSE(ProcessIsRunning("Vexalia.exe", LetterCase::kFoldAtoZ, &NoSnapshot));
 }
 
+// What a press asks: the same look over the list it is given; nullptr puts the system's back.
+TEST(GameIsRunningTest, LooksAsTheGuardDoesOverTheListGiven) {
+  for (const Case& c : kCases) {
+    g_processes = c.processes;
+    SetGameProcessWalker(&WalkList);
+    EXPECT_EQ(GameIsRunning(), c.found) << c.label;
+  }
+  SetGameProcessWalker(&NoSnapshot);
+  EXPECT_FALSE(GameIsRunning());
+  g_processes = {"Vexalia.exe"};
+  SetGameProcessWalker(nullptr);
+#ifndef _WIN32
+  EXPECT_FALSE(GameIsRunning());  // no process list natively: the given one is gone
+#endif
+}
+
 // A window that records what the guard does with it. EndProgram throws, so that nothing after it
 // in the guard can run unnoticed.
 struct Ended {};

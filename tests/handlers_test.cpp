@@ -1,6 +1,7 @@
 // The handlers of 查找公司名, the slot boxes and 修改金钱和点数, driven through the headless window
 // against a save root with slot folders.
 #include "app/handlers.h"
+#include "app/guard.h"
 #include "app/messages.h"
 #include "app/slot_records.h"
 
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,12 @@
 #include "shell/headless/headless_window.h"
 #include "tests/native_errors.h"
 #include "tests/save_tree_fixture.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include "platform/posix/paths.h"
+#endif
 
 namespace zt {
 namespace {
@@ -60,6 +69,39 @@ const Text& ChangedSinceLoad() {
   static const Text text = Message(kChangedSinceLoadMessage);
   return text;
 }
+const Text& GameRunning() {
+  static const Text text = Message(kGameRunningMessage);
+  return text;
+}
+const Text& NoPlaceForMoney() {
+  static const Text text = Message(kNoPlaceForMoneyMessage);
+  return text;
+}
+const Text& NoPlaceForPoints() {
+  static const Text text = Message(kNoPlaceForPointsMessage);
+  return text;
+}
+const Text& NoPlaceForEither() {
+  static const Text text = Message(kNoPlaceForMoneyAndPointsMessage);
+  return text;
+}
+const Text& UnexpectedLayout() {
+  static const Text text = Message(kUnexpectedLayoutMessage);
+  return text;
+}
+const Text& UnexpectedError() {
+  static const Text text = Message(kUnexpectedErrorMessage);
+  return text;
+}
+
+// The processes a press finds running (the system's list is never asked).
+std::vector<Text> g_processes;
+bool WalkTestProcesses(const platform::ProcessVisitor& visit) {
+  for (const Text& name : g_processes) {
+    if (visit(name)) break;
+  }
+  return true;
+}
 
 constexpr Control kBoxes[] = {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3,
                               Control::kSlotBox4};
@@ -71,6 +113,12 @@ class HandlersTest : public test::SaveTreeTest {
   void SetUp() override {
     test::SaveTreeTest::SetUp();
     ForgetSlotRecords();  // as a fresh start of the editor
+    g_processes.clear();
+    SetGameProcessWalker(&WalkTestProcesses);
+  }
+  void TearDown() override {
+    SetGameProcessWalker(nullptr);
+    test::SaveTreeTest::TearDown();
   }
 
   // The names the system lists, in its order (what the slot boxes must show).
@@ -127,6 +175,7 @@ class HandlersTest : public test::SaveTreeTest {
 // ---- Where saves live ------------------------------------------------------------------------
 
 TEST_F(HandlersTest, SaveRootAndSlotFilePathAreBuiltFromTheUserName) {
+  tree().MakeRoot();  // the folder named after the logon name exists
   const Text user = CurrentUserName();
   EXPECT_EQ(SaveRoot(), "C:\\Users\\" + user + "\\AppData\\LocalLow\\Quorvel\\Vexalia\\Archives");
   EXPECT_EQ(SlotFilePath("A"),
@@ -169,6 +218,65 @@ TEST_F(UserNameTest, AChineseUserNameFindsItsSlots) {
   EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "1500\r\n");
   Write(w, "2000", "30");
   EXPECT_EQ(tree().ReadSlotFile("A"), SaveText("2000", "30"));
+}
+
+// The profile folder need not bear the logon name: a renamed account, "name.PC", a profile on
+// another drive. The folder named after the logon name wins while it exists; otherwise the saves
+// are looked for under the LocalLow folder the system gives.
+TEST_F(UserNameTest, TheSaveRootIsTheLogonNamesFolderOrElseTheLocalLowFolders) {
+  const Text byName = "C:\\Users\\zhang\\AppData\\LocalLow\\Quorvel\\Vexalia\\Archives";
+  const Text localLow = "C:\\Profiles\\zhang.PC\\AppData\\LocalLow";
+  const Text byLocalLow = localLow + "\\Quorvel\\Vexalia\\Archives";
+  struct Case {
+    const char* name;
+    bool byNameExists;
+    std::optional<Text> localLow;  // what the system gives
+    Text root;
+  };
+  const Case cases[] = {
+      {"both exist", true, localLow, byName},
+      {"only the logon name's folder exists", true, std::nullopt, byName},
+      {"a profile folder named otherwise", false, localLow, byLocalLow},
+      {"no LocalLow folder from the system", false, std::nullopt, byName},
+  };
+  setenv("USER", "zhang", 1);
+  struct Unset {
+    ~Unset() { platform::SetLocalAppDataLowFolder(""); }
+  } unset;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetSlotRecords();
+    std::error_code ignored;
+    fs::remove_all(platform::NativePath("C:\\Users"), ignored);
+    fs::remove_all(platform::NativePath("C:\\Profiles"), ignored);
+    platform::SetLocalAppDataLowFolder(c.localLow.value_or(""));
+    if (c.byNameExists) fs::create_directories(platform::NativePath(byName));
+    fs::create_directories(platform::NativePath(byLocalLow));
+    EXPECT_EQ(SaveRoot(), c.root);
+    // The slot under the root found is listed, loaded and written; the other root is left alone.
+    tree().WriteSlotFile("A", SaveText("1500", "12"));
+    EXPECT_TRUE(fs::exists(platform::NativePath(c.root + "\\A\\ini.txt")));
+    HeadlessWindow w;
+    Load(w, "A");
+    EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "1500\r\n");
+    Write(w, "2000", "30");
+    EXPECT_EQ(w.Messages(), std::vector<Text>{Changed()});
+    EXPECT_EQ(test::ReadBytes(platform::NativePath(c.root + "\\A\\ini.txt")),
+              SaveText("2000", "30"));
+    const Text other = c.root == byName ? byLocalLow : byName;
+    EXPECT_FALSE(fs::exists(platform::NativePath(other + "\\A")));
+  }
+  // A look at the logon name's folder that fails keeps it: a slot loaded from there is written
+  // there. A file in its place is no folder.
+  platform::SetLocalAppDataLowFolder(localLow);
+  fs::remove_all(platform::NativePath("C:\\Users"));
+  platform::faults::Arm({platform::faults::Call::kStat, 1, test::kIoFailure});
+  EXPECT_EQ(SaveRoot(), byName);
+  platform::faults::Reset();
+  const fs::path byNameOnDisk = platform::NativePath(byName);
+  fs::create_directories(byNameOnDisk.parent_path());
+  test::WriteBytes(byNameOnDisk, "not a folder");
+  EXPECT_EQ(SaveRoot(), byLocalLow);
 }
 #endif
 
@@ -463,12 +571,12 @@ TEST_F(HandlersTest, APressWritesBothValuesAndKeepsEveryOtherByte) {
   }
 }
 
-TEST_F(HandlersTest, ATextWithoutOneKeyStillGetsTheOther) {
+TEST_F(HandlersTest, ATextWithoutOneKeyStillGetsTheOtherWhenOnlyThatIsTyped) {
   const Bytes file = "cashAmount=1500\r\ncash_increase_during_quarter=1\r\nCashAmount=1500\r\n";
   tree().WriteSlotFile("slot", file);
   HeadlessWindow w;
   Load(w, "slot");
-  Write(w, "2000", "30");
+  Write(w, "2000", "");
   EXPECT_EQ(tree().ReadSlotFile("slot"),
             Replaced(file, "cashAmount=1500\r\n", "cashAmount=2000\r\n"));
   EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()}));
@@ -502,7 +610,71 @@ TEST_F(HandlersTest, TwoPressesWriteTheValuesOfTheSecond) {
   Write(w, "-5", "44");
   EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("-5", "44"));
   EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed()}));
-  EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "1500\r\n");  // shown values stay as loaded
+  EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "-5\r\n");  // what the file now holds
+}
+
+// After a write the boxes hold what is now in the file, as a tick would load it, and the next
+// press goes on from there: a box left empty keeps what the press before wrote.
+TEST_F(HandlersTest, ASecondPressGoesOnFromWhatTheFirstWrote) {
+  struct Case {
+    const char* name;
+    Text money, points;  // typed for the second press
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"money left empty", "", "44", SaveText("2000", "44")},
+      {"points left empty", "2500", "", SaveText("2500", "30")},
+      {"both left empty", "", "", SaveText("2000", "30")},
+      {"points typed as 0", "2500", "0", SaveText("2500", "30")},
+  };
+  for (const Case& c : cases) {
+    ForgetSlotRecords();
+    const Bytes file = SaveText("1500", "12") + "extra=\xE6\x96\xB0\r\n";
+    tree().WriteSlotFile("slot", file);
+    HeadlessWindow w;
+    Load(w, "slot");
+    Write(w, "2000", "30");
+    const Bytes first = tree().ReadSlotFile("slot");
+    ASSERT_EQ(first, SaveText("2000", "30") + "extra=\xE6\x96\xB0\r\n") << c.name;
+    EXPECT_EQ(w.GetContent(Control::kSaveTextBox), DecodeSaveText(first)) << c.name;
+    EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "2000\r\n") << c.name;
+    EXPECT_EQ(w.GetContent(Control::kShownPointsBox), "30\r\n") << c.name;
+    EXPECT_TRUE(w.IsChecked(Control::kSlotBox1)) << c.name;
+    Write(w, c.money, c.points);
+    EXPECT_EQ(tree().ReadSlotFile("slot"), c.expected + "extra=\xE6\x96\xB0\r\n") << c.name;
+    EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed()})) << c.name;
+    EXPECT_EQ(w.GetContent(Control::kSaveTextBox), DecodeSaveText(tree().ReadSlotFile("slot")))
+        << c.name;
+  }
+}
+
+// The boxes take the written text only while they hold this slot's text: a slot box unticked or
+// another slot ticked during the wait keeps what it shows.
+TEST_F(HandlersTest, AWriteLeavesTheBoxesAloneWhenTheyNoLongerHoldItsSlot) {
+  const auto [first, second] = TwoSlots();
+  tree().WriteSlotFile(first, SaveText("1500", "12"));
+  tree().WriteSlotFile(second, SaveText("800", "5"));
+  struct Case {
+    const char* name;
+    std::vector<Control> clicks;  // during the wait
+    Text shownMoney;              // afterwards
+  };
+  const Case cases[] = {
+      {"unticked", {Control::kSlotBox1}, "1500\r\n"},
+      {"ticked again", {Control::kSlotBox1, Control::kSlotBox1}, "2000\r\n"},
+  };
+  for (const Case& c : cases) {
+    ForgetSlotRecords();
+    tree().WriteSlotFile(first, SaveText("1500", "12"));
+    HeadlessWindow w;
+    Load(w, first);
+    Write(w, "2000", "", [&] {
+      std::uint32_t at = 200;
+      for (Control box : c.clicks) w.PostClick(box, at += 100);
+    });
+    EXPECT_EQ(tree().ReadSlotFile(first), SaveText("2000", "12")) << c.name;
+    EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), c.shownMoney) << c.name;
+  }
 }
 
 TEST_F(HandlersTest, ASecondPressDuringTheWaitRunsWhollyInsideTheFirst) {
@@ -718,9 +890,12 @@ TEST_F(HandlersTest, AnEmptyValueLeavesItsFieldAsItStands) {
       {"money typed as 0", SaveText("1500", "12"), "0", "30", SaveText("1500", "30")},
       {"points left empty", SaveText("1500", "12"), "2000", "", SaveText("2000", "12")},
       {"points typed as -0", SaveText("1500", "12"), "2000", "-0", SaveText("2000", "12")},
-      {"no shown points", noEx, "2000", "30",
+      // A field the save lacks asks for nothing while its box is left empty (or tidied to empty).
+      {"no shown points, points left empty", noEx, "2000", "",
        Replaced(noEx, "cashAmount=1500\r\n", "cashAmount=2000\r\n")},
-      {"no shown money", noMoneyEnd, "2000", "30",
+      {"no shown points, points typed as 0", noEx, "2000", "0",
+       Replaced(noEx, "cashAmount=1500\r\n", "cashAmount=2000\r\n")},
+      {"no shown money, money left empty", noMoneyEnd, "", "30",
        Replaced(noMoneyEnd, "ability_point=12\r\n", "ability_point=30\r\n")},
   };
   for (const Case& c : cases) {
@@ -731,6 +906,196 @@ TEST_F(HandlersTest, AnEmptyValueLeavesItsFieldAsItStands) {
     EXPECT_EQ(tree().ReadSlotFile("slot"), c.expected) << c.name;
     EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed()})) << c.name;
   }
+}
+
+// A press that cannot write what the player typed writes nothing, makes no copy and says why:
+// a value typed for a field the save lacks (its shown box is empty), or a shown value that runs
+// over several lines (replacing it would delete the lines in between, other managers' data).
+TEST_F(HandlersTest, APressThatCannotPutAValueInItsPlaceWritesNothing) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    Text money, points;  // typed
+    Text message;
+  };
+  const Bytes noEx =
+      "cashAmount=1500\r\ncash_increase_during_quarter=1\r\nability_point=12\r\nEX=16\r\n";
+  const Bytes noMoneyEnd = "cashAmount=1500\r\nability_point=12\r\nEX=15\r\n";
+  const Bytes noPointsKey =
+      "cashAmount=1500\r\ncash_increase_during_quarter=1\r\nAbility_point=12\r\nEX=15\r\n";
+  // The first manager's EX is not 15: the points field runs on to the second manager's EX=15.
+  const Bytes twoManagers =
+      "cashAmount=1500\r\ncash_increase_during_quarter=1\r\n"
+      "ability_point=7\r\nskill=3\r\nEX=14\r\nability_point=9\r\nEX=15\r\nnote=1\r\n";
+  const Bytes moneyOverLines =
+      "cashAmount=1500\r\nloan=20\r\ncash_increase_during_quarter=1\r\nability_point=12\r\n"
+      "EX=15\r\n";
+  const Case cases[] = {
+      {"no points field, points typed", noEx, "2000", "30", NoPlaceForPoints()},
+      {"no points field, only points typed", noEx, "", "30", NoPlaceForPoints()},
+      {"no points key, points typed", noPointsKey, "2000", "30", NoPlaceForPoints()},
+      {"no money field, money typed", noMoneyEnd, "2000", "30", NoPlaceForMoney()},
+      {"no money field, only money typed", noMoneyEnd, "2000", "", NoPlaceForMoney()},
+      {"neither field", "[Company]\r\nname=x\r\n", "2000", "30", NoPlaceForEither()},
+      {"points over two managers", twoManagers, "2000", "30", UnexpectedLayout()},
+      {"points over two managers, only points typed", twoManagers, "", "30", UnexpectedLayout()},
+      {"money over two lines", moneyOverLines, "2000", "30", UnexpectedLayout()},
+      {"money over two lines, only money typed", moneyOverLines, "2000", "", UnexpectedLayout()},
+      {"a bare CR inside the money", SaveText("15\r00", "12"), "2000", "30", UnexpectedLayout()},
+      {"LF lines, the money over two",
+       "cashAmount=1500\nloan=20\ncash_increase_during_quarter=1\nability_point=12\nEX=15\n",
+       "2000", "", UnexpectedLayout()},
+  };
+  for (const Case& c : cases) {
+    ForgetSlotRecords();
+    std::error_code ignored;
+    fs::remove_all(tree().BackupsRoot(), ignored);
+    tree().WriteSlotFile("slot", c.file);
+    HeadlessWindow w;
+    Load(w, "slot");
+    Write(w, c.money, c.points);
+    EXPECT_EQ(w.Messages(), std::vector<Text>{c.message}) << c.name;
+    EXPECT_EQ(tree().ReadSlotFile("slot"), c.file) << c.name;
+    EXPECT_TRUE(tree().Copies("slot").empty()) << c.name;
+    EXPECT_FALSE(w.Destroyed()) << c.name;
+  }
+}
+
+// The field over several lines is left alone when nothing is typed for it; the other field,
+// which is one line, is written.
+TEST_F(HandlersTest, AFieldOverSeveralLinesIsKeptWhenItsBoxIsLeftEmpty) {
+  const Bytes twoManagers =
+      "cashAmount=1500\r\ncash_increase_during_quarter=1\r\n"
+      "ability_point=7\r\nskill=3\r\nEX=14\r\nability_point=9\r\nEX=15\r\n";
+  tree().WriteSlotFile("slot", twoManagers);
+  HeadlessWindow w;
+  Load(w, "slot");
+  EXPECT_EQ(w.GetContent(Control::kShownPointsBox), "7\r\nskill=3\r\nEX=14\r\nability_point=9\r\n");
+  Write(w, "2000", "");
+  EXPECT_EQ(w.Messages(), std::vector<Text>{Changed()});
+  EXPECT_EQ(tree().ReadSlotFile("slot"),
+            Replaced(twoManagers, "cashAmount=1500\r\n", "cashAmount=2000\r\n"));
+}
+
+// A tick during the wait shows another slot's points; a field that has no place then is refused
+// just the same, before any copy.
+TEST_F(HandlersTest, PointsThatLostTheirPlaceDuringTheWaitAreRefused) {
+  const auto [first, second] = TwoSlots();
+  tree().WriteSlotFile(first, SaveText("1500", "12"));
+  const Bytes noEx =
+      "cashAmount=800\r\ncash_increase_during_quarter=1\r\nability_point=5\r\nEX=16\r\n";
+  tree().WriteSlotFile(second, noEx);
+  HeadlessWindow w;
+  Load(w, first);
+  Write(w, "2000", "30", [&] { w.PostClick(Control::kSlotBox2, 300); });
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{NoPlaceForPoints(), NoPlaceForPoints()}));
+  EXPECT_EQ(tree().ReadSlotFile(first), SaveText("1500", "12"));
+  EXPECT_EQ(tree().ReadSlotFile(second), noEx);
+  EXPECT_TRUE(tree().Copies(first).empty());
+  EXPECT_TRUE(tree().Copies(second).empty());
+}
+
+// The game started after the editor: every press looks for it again, just before the copy and
+// the write, and while it runs writes nothing and keeps the editor open.
+TEST_F(HandlersTest, APressWhileTheGameRunsWritesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<Text> processes;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the game as named", {"explorer.exe", "Vexalia.exe"}, true},
+      {"the game in capitals", {"VEXALIA.EXE"}, true},
+      {"the game in small letters", {"vexalia.exe"}, true},
+      {"only its launcher", {"VexaliaLauncher.exe", "Vexalia.exe.bak"}, false},
+      {"no game", {}, false},
+  };
+  for (const Case& c : cases) {
+    ForgetSlotRecords();
+    std::error_code ignored;
+    fs::remove_all(tree().BackupsRoot(), ignored);
+    tree().WriteSlotFile("slot", SaveText("1500", "12"));
+    g_processes.clear();
+    HeadlessWindow w;
+    Load(w, "slot");
+    g_processes = c.processes;  // started after the editor and the tick
+    Write(w, "2000", "30");
+    EXPECT_FALSE(w.Destroyed()) << c.name;
+    if (c.refused) {
+      EXPECT_EQ(w.Messages(), std::vector<Text>{GameRunning()}) << c.name;
+      EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("1500", "12")) << c.name;
+      EXPECT_TRUE(tree().Copies("slot").empty()) << c.name;
+      // The game ends; the same press now writes.
+      g_processes.clear();
+      w.Click(Control::kWriteButton);
+      EXPECT_EQ(w.Messages(), (std::vector<Text>{GameRunning(), Changed()})) << c.name;
+    } else {
+      EXPECT_EQ(w.Messages(), std::vector<Text>{Changed()}) << c.name;
+    }
+    EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("2000", "30")) << c.name;
+  }
+}
+
+TEST_F(HandlersTest, TheGameStartedDuringTheWaitIsFound) {
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, "slot");
+  Write(w, "2000", "30", [&] { w.Post([] { g_processes = {"Vexalia.exe"}; }, 500); });
+  EXPECT_EQ(w.Messages(), std::vector<Text>{GameRunning()});
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("1500", "12"));
+  EXPECT_TRUE(tree().Copies("slot").empty());
+  EXPECT_FALSE(w.Destroyed());
+}
+
+// ---- No exception leaves a handler -------------------------------------------------------------
+
+bool RunOutOfMemory(const platform::ProcessVisitor&) { throw std::bad_alloc(); }
+
+// The system runs out of memory in the middle of a press (here while it looks for the game, just
+// before the copy): the press stops, the player is told, the save and the copies are as they
+// were, and the window goes on taking presses.
+TEST_F(HandlersTest, AHandlerThatThrowsIsStoppedAndTheWindowGoesOn) {
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w;
+  Load(w, "slot");
+  SetGameProcessWalker(&RunOutOfMemory);
+  Write(w, "2000", "30");
+  EXPECT_EQ(w.Messages(), std::vector<Text>{UnexpectedError()});
+  EXPECT_FALSE(w.Destroyed());
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("1500", "12"));
+  EXPECT_TRUE(tree().Copies("slot").empty());
+  SetGameProcessWalker(&WalkTestProcesses);
+  w.Click(Control::kWriteButton);
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{UnexpectedError(), Changed()}));
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("2000", "30"));
+}
+
+// Every handler, whatever it throws that is a std::exception; a handler nested in another's wait
+// is stopped alone and the outer one goes on.
+TEST_F(HandlersTest, WhatAnyHandlerThrowsStaysInsideIt) {
+  static int runs = 0;
+  runs = 0;
+  const HandlerLookup throwing = [](EventSource source, Event event) -> Handler {
+    if (source == Control::kFindSlotsButton && event == Event::kClicked) {
+      return [](Window&) {
+        ++runs;
+        throw std::length_error("too long");
+      };
+    }
+    return FindHandler(source, event);
+  };
+  tree().WriteSlotFile("slot", SaveText("1500", "12"));
+  HeadlessWindow w(throwing);
+  w.SetCaption(Control::kSlotBox1, "slot");
+  w.SetEnabled(Control::kSlotBox1, true);
+  w.Click(Control::kSlotBox1);
+  w.Click(Control::kFindSlotsButton);
+  EXPECT_EQ(w.Messages(), std::vector<Text>{UnexpectedError()});
+  Write(w, "2000", "30", [&] { w.PostClick(Control::kFindSlotsButton, 300); });
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(w.Messages(), (std::vector<Text>{UnexpectedError(), UnexpectedError(), Changed()}));
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("2000", "30"));
+  EXPECT_FALSE(w.Destroyed());
 }
 
 TEST_F(HandlersTest, AListingDuringTheWaitCannotSendTheTextToAnotherSlot) {
@@ -873,6 +1238,21 @@ TEST_F(HandlersTest, AChineseSlotNameGetsItsCopyFolderByTheSameName) {
   EXPECT_EQ(CopiesOf(tree(), name), std::vector<Bytes>{SaveText("1500", "12")});
 }
 
+// The copy is filed under the name the slot box had when the press began: a caption changed
+// during the wait (a listing of other folders) neither moves it nor leaves the slot without one.
+TEST_F(HandlersTest, TheCopyIsFiledUnderTheSlotNameTakenAtThePress) {
+  tree().WriteSlotFile("a", SaveText("1500", "12"));
+  tree().MakeSlot("other");
+  HeadlessWindow w;
+  Load(w, "a");
+  const Control box = BoxOf(w, "a");
+  Write(w, "2000", "30", [&] { w.Post([&] { w.SetCaption(box, "other"); }, 300); });
+  EXPECT_EQ(w.Messages(), std::vector<Text>{Changed()});
+  EXPECT_EQ(tree().ReadSlotFile("a"), SaveText("2000", "30"));
+  EXPECT_EQ(CopiesOf(tree(), "a"), std::vector<Bytes>{SaveText("1500", "12")});
+  EXPECT_TRUE(tree().Copies("other").empty());
+}
+
 // ---- No write over a save that changed after it was loaded ------------------------------------
 
 TEST_F(HandlersTest, ASaveChangedAfterTheTickIsRefusedUntilTickedAgain) {
@@ -905,11 +1285,13 @@ TEST_F(HandlersTest, OnlyTheEditorsOwnWriteMayStandInPlaceOfTheLoadedBytes) {
   tree().WriteSlotFile("slot", SaveText("2500", "32"));  // then the game saves
   Write(w, "2600", "33");
   EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("2500", "32"));
-  // The game put back the very bytes that were loaded: nothing of its is lost, so it goes on.
+  // The game put back the bytes loaded at the tick: after a write, the loaded text is what the
+  // editor wrote, so those bytes are a change behind its back like any other.
   tree().WriteSlotFile("slot", SaveText("1500", "12"));
   Write(w, "2700", "34");
-  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("2700", "34"));
-  EXPECT_EQ(w.Messages(), (std::vector<Text>{Changed(), Changed(), ChangedSinceLoad(), Changed()}));
+  EXPECT_EQ(tree().ReadSlotFile("slot"), SaveText("1500", "12"));
+  EXPECT_EQ(w.Messages(),
+            (std::vector<Text>{Changed(), Changed(), ChangedSinceLoad(), ChangedSinceLoad()}));
 }
 
 // Nested cases: what runs during the one-second wait of a press.

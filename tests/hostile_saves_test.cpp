@@ -35,13 +35,25 @@ using test::SaveTree;
 const Text kSlot = "A";
 constexpr std::size_t kMiB = 1024 * 1024;
 
-enum class Outcome { kChanged, kNothingLoaded, kCannotKeep };
+enum class Outcome {
+  kChanged,
+  kNothingLoaded,
+  kCannotKeep,
+  kNoPlaceForMoney,
+  kNoPlaceForPoints,
+  kNoPlaceForEither,
+  kUnexpectedLayout
+};
 
 Text MessageOf(Outcome outcome) {
   switch (outcome) {
     case Outcome::kChanged: return Message(kChangedMessage);
     case Outcome::kNothingLoaded: return Message(kNothingLoadedMessage);
     case Outcome::kCannotKeep: return Message(kUnkeepableMessage);
+    case Outcome::kNoPlaceForMoney: return Message(kNoPlaceForMoneyMessage);
+    case Outcome::kNoPlaceForPoints: return Message(kNoPlaceForPointsMessage);
+    case Outcome::kNoPlaceForEither: return Message(kNoPlaceForMoneyAndPointsMessage);
+    case Outcome::kUnexpectedLayout: return Message(kUnexpectedLayoutMessage);
   }
   return {};
 }
@@ -190,8 +202,10 @@ TEST_F(HostileSaves, AreLeftAloneOrChangedOnlyInTheirFields) {
        Outcome::kNothingLoaded},
       {"a zero byte first", [] { return "\0"s + SaveText("1500", "12"); }, "", "",
        Outcome::kNothingLoaded},
+      // Nothing is seen of the fields, so the typed values have no place: refused before the file
+      // is read again.
       {"a zero byte before the fields", [] { return "[Company]\r\n\0"s + SaveText("1500", "12"); },
-       "", "", Outcome::kCannotKeep},
+       "", "", Outcome::kNoPlaceForEither},
       {"a zero byte after the fields", [] { return SaveText("1500", "12") + "\0tail"s; }, money,
        points, Outcome::kCannotKeep},
       {"invalid UTF-8 inside the money",
@@ -215,7 +229,7 @@ TEST_F(HostileSaves, AreLeftAloneOrChangedOnlyInTheirFields) {
          }
          return b;
        },
-       "", "", Outcome::kCannotKeep},
+       "", "", Outcome::kNoPlaceForEither},
       {"binary garbage without a zero byte, around real fields",
        [] {
          Bytes b;
@@ -224,12 +238,20 @@ TEST_F(HostileSaves, AreLeftAloneOrChangedOnlyInTheirFields) {
        },
        money, points, Outcome::kCannotKeep},
       {"the money key 100,000 times and no end marker", [] { return kRepeatedKey; }, "", "",
-       Outcome::kChanged},
+       Outcome::kNoPlaceForEither},
+      // The money field is everything between the first key and the end marker; the points typed
+      // have no place.
       {"the money key 100,000 times, then a field",
        [] { return kRepeatedKey + "1500\r\ncash_increase_during_quarter=1\r\n"; },
-       Text(kRepeatedKey.substr(11)) + "1500\r\n", "", Outcome::kChanged,
-       // The field is everything between the first key and the end marker: one replacement.
-       [](Bytes) { return "cashAmount=2000\r\ncash_increase_during_quarter=1\r\n"s; }},
+       Text(kRepeatedKey.substr(11)) + "1500\r\n", "", Outcome::kNoPlaceForPoints},
+      // A manager whose EX is not 15, then one whose is: the points field runs over the lines of
+      // both, and replacing it would delete the first manager's other lines.
+      {"the points field over two managers",
+       [] {
+         return "cashAmount=1500\r\ncash_increase_during_quarter=1\r\n"
+                "ability_point=7\r\nskill=3\r\nEX=14\r\nability_point=9\r\nEX=15\r\n"s;
+       },
+       money, "7\r\nskill=3\r\nEX=14\r\nability_point=9\r\n", Outcome::kUnexpectedLayout},
       {"byte-order mark kept", [] { return "\xEF\xBB\xBF"s + SaveText("1500", "12"); }, money,
        points, Outcome::kChanged, Patched},
       {"line feeds only: each replacement ends in CR LF",
@@ -296,9 +318,17 @@ TEST_F(HostileSaves, MarkersInEveryOtherLetterCaseAreNotFields) {
       const Result r = LoadAndWrite(tree(), wrong);
       EXPECT_EQ(r.money, moneyMarker ? "" : "1500\r\n");
       EXPECT_EQ(r.points, moneyMarker ? "12\r\n" : "");
+      // A value typed for the field that is not there: nothing is written.
+      EXPECT_EQ(r.messages, std::vector<Text>{MessageOf(moneyMarker ? Outcome::kNoPlaceForMoney
+                                                                    : Outcome::kNoPlaceForPoints)});
+      EXPECT_TRUE(SameBytes(r.after, wrong));
+      // Only the field that is there typed: it alone is written.
+      const Result one =
+          LoadAndWrite(tree(), wrong, moneyMarker ? "" : "2000", moneyMarker ? "35" : "");
       const Bytes want = moneyMarker ? ReplaceFirst(wrong, "ability_point=12", "ability_point=35")
                                      : ReplaceFirst(wrong, "cashAmount=1500", "cashAmount=2000");
-      EXPECT_TRUE(SameBytes(r.after, want));
+      EXPECT_EQ(one.messages, std::vector<Text>{MessageOf(Outcome::kChanged)});
+      EXPECT_TRUE(SameBytes(one.after, want));
       ++tried;
     }
   }

@@ -30,7 +30,10 @@ using test::SaveText;
 constexpr Control kBoxes[] = {Control::kSlotBox1, Control::kSlotBox2, Control::kSlotBox3,
                               Control::kSlotBox4};
 
-bool NoGame(const platform::ProcessVisitor&) { return true; }
+bool NoGame(const platform::ProcessVisitor& visit) {
+  visit("explorer.exe");
+  return true;
+}
 bool GameRuns(const platform::ProcessVisitor& visit) {
   visit("explorer.exe");
   visit("VEXALIA.EXE");
@@ -43,6 +46,11 @@ class RestoreTest : public test::SaveTreeTest {
     test::SaveTreeTest::SetUp();
     if (IsSkipped()) return;
     ForgetSlotRecords();
+    SetGameProcessWalker(&NoGame);
+  }
+  void TearDown() override {
+    SetGameProcessWalker(nullptr);
+    test::SaveTreeTest::TearDown();
   }
 
   // Puts a copy named `name` into the slot's copy folder.
@@ -302,7 +310,7 @@ TEST_F(RestoreTest, ARestorePutsTheCopyBackAndKeepsTheCurrentSaveAsACopy) {
 
   HeadlessWindow w;
   const Control box = Load(w, "slot");
-  EXPECT_EQ(RestoreCopy(w, RequestFor("slot", "ini-20200101-000000.txt"), &NoGame),
+  EXPECT_EQ(RestoreCopy(w, RequestFor("slot", "ini-20200101-000000.txt")),
             RestoreOutcome::kRestored);
   EXPECT_EQ(w.Messages(), std::vector<Text>{Message(kRestoredMessage)});
   EXPECT_EQ(tree().ReadSlotFile("slot"), before);
@@ -330,8 +338,7 @@ TEST_F(RestoreTest, ASlotNotTickedIsRestoredAndItsNextTickAndPressGoOn) {
   HeadlessWindow w;
   Load(w, "a");
   const Text shownBefore = w.GetContent(Control::kSaveTextBox);
-  EXPECT_EQ(RestoreCopy(w, RequestFor("b", "ini-20261213-120000.txt"), &NoGame),
-            RestoreOutcome::kRestored);
+  EXPECT_EQ(RestoreCopy(w, RequestFor("b", "ini-20261213-120000.txt")), RestoreOutcome::kRestored);
   // The ticked slot "a" is left as it was.
   EXPECT_EQ(w.GetContent(Control::kSaveTextBox), shownBefore);
   EXPECT_EQ(tree().ReadSlotFile("a"), SaveText("1", "1"));
@@ -353,7 +360,7 @@ TEST_F(RestoreTest, TheCopyRetentionRemovesIsStillTheOneRestored) {
             "copy " + std::to_string(k));
   }
   HeadlessWindow w;
-  EXPECT_EQ(RestoreCopy(w, RequestFor("slot", "ini-20260101-120000.txt"), &NoGame),
+  EXPECT_EQ(RestoreCopy(w, RequestFor("slot", "ini-20260101-120000.txt")),
             RestoreOutcome::kRestored);
   EXPECT_EQ(tree().ReadSlotFile("slot"), "copy 1");
   const std::vector<Bytes> copies = CopiesOf("slot");
@@ -367,7 +374,7 @@ TEST_F(RestoreTest, AMissingSlotFolderIsMadeAgain) {
   PutCopy("gone", "ini-20261213-120000.txt", SaveText("1500", "12"));
   EXPECT_FALSE(SlotFolderExists("gone"));
   HeadlessWindow w;
-  EXPECT_EQ(RestoreCopy(w, RequestFor("gone", "ini-20261213-120000.txt"), &NoGame),
+  EXPECT_EQ(RestoreCopy(w, RequestFor("gone", "ini-20261213-120000.txt")),
             RestoreOutcome::kRestored);
   EXPECT_TRUE(SlotFolderExists("gone"));
   EXPECT_EQ(tree().ReadSlotFile("gone"), SaveText("1500", "12"));
@@ -409,7 +416,9 @@ TEST_F(RestoreTest, ARefusedRestoreChangesNothing) {
     }
     HeadlessWindow w;
     const RestoreRequest request{"slot", test::TextPath(copy), "2026-12-13 12:00:00"};
-    EXPECT_EQ(RestoreCopy(w, request, c.gameRuns ? &GameRuns : &NoGame), c.outcome);
+    SetGameProcessWalker(c.gameRuns ? &GameRuns : &NoGame);
+    EXPECT_EQ(RestoreCopy(w, request), c.outcome);
+    SetGameProcessWalker(&NoGame);
     EXPECT_EQ(w.Messages(), std::vector<Text>{Message(c.message)});
     EXPECT_EQ(tree().ReadSlotFile("slot"), current);
     if (!c.fileWhereCopiesGo) {
@@ -439,8 +448,7 @@ TEST_F(RestoreTest, EveryFailingStepLeavesTheSaveWholeAndIsReported) {
       PutCopy("slot", "ini-20251213-120000.txt", restored);
       HeadlessWindow w;
       platform::faults::Arm({call, n, test::kIoFailure});
-      const RestoreOutcome outcome =
-          RestoreCopy(w, RequestFor("slot", "ini-20251213-120000.txt"), &NoGame);
+      const RestoreOutcome outcome = RestoreCopy(w, RequestFor("slot", "ini-20251213-120000.txt"));
       const bool fired = platform::faults::Fired() > 0;
       platform::faults::Reset();
       ASSERT_EQ(w.Messages().size(), 1u) << where;

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/messages.h"
 #include "platform/platform.h"
 #include "shell/dpi.h"
 #include "tests/recording_handlers.h"
@@ -31,6 +35,10 @@ int Count(Control c, Event event) {
 }
 
 Text Gbk(const char* utf8) { return platform::Utf8ToGbk(utf8); }
+std::wstring WideOf(const Text& gbk) {
+  const std::u16string wide = platform::MultiByteToWide(platform::kCodePageGbk, gbk);
+  return std::wstring(wide.begin(), wide.end());
+}
 
 // One window for every test of the process: under Wine without a window manager each closed
 // top-level window costs seconds. SetUp puts it back into its start state.
@@ -434,6 +442,42 @@ TEST_F(WindowTest, TidyingKeepsTheCaretWhereTheSelectionBegan) {
 }
 
 // ---- Check boxes and buttons -----------------------------------------------------------------
+
+// ---- A handler that throws -------------------------------------------------------------------
+
+// Out of memory inside a handler: the exception stays in the window (out of a window procedure it
+// would end the program), the player gets the message, and the window goes on handling events.
+TEST_F(WindowTest, AHandlerThatThrowsIsStoppedAndTheWindowGoesOn) {
+  int throws = 1;
+  g_onRaised = [&](Window&, const Raised& r) {
+    if (r.source == Control::kFindSlotsButton && r.event == Event::kClicked && throws-- > 0) {
+      throw std::bad_alloc();
+    }
+  };
+  // The message box is modal: another thread reads it and presses OK.
+  const std::wstring title = WideOf(Gbk("信息："));
+  std::wstring shown;
+  std::atomic<bool> done{false};
+  std::thread closer([&] {
+    for (int waited = 0; waited < 1000 && !done; ++waited) {
+      if (HWND box = FindWindowW(L"#32770", title.c_str())) {
+        wchar_t text[256] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 256);  // the message's static text
+        shown = text;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      Sleep(10);
+    }
+  });
+  SendMessageW(Hwnd(Control::kFindSlotsButton), BM_CLICK, 0, 0);
+  done = true;
+  closer.join();
+  EXPECT_EQ(shown, WideOf(Message(kUnexpectedErrorMessage)));
+  EXPECT_TRUE(IsWindow(Hwnd(Control::kFindSlotsButton)));
+  SendMessageW(Hwnd(Control::kFindSlotsButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(Clicks(Control::kFindSlotsButton), 2);
+}
 
 // ---- Waiting ---------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/posix/errors.h"
 #include "platform/posix/paths.h"
 #include "platform/posix/syscalls.h"
 
@@ -14,6 +15,11 @@ namespace {
 std::string& DriveRoot() {
   static std::string root;
   return root;
+}
+
+Text& LocalLowFolder() {
+  static Text folder;
+  return folder;
 }
 
 }  // namespace
@@ -65,6 +71,22 @@ std::vector<FolderEntry> FindEntries(const Text& pattern) {
   }
   ::closedir(dir);
   return entries;
+}
+
+std::optional<Text> LocalAppDataLowFolder() {
+  if (LocalLowFolder().empty()) return std::nullopt;
+  return LocalLowFolder();
+}
+
+void SetLocalAppDataLowFolder(const Text& folder) { LocalLowFolder() = folder; }
+
+std::optional<bool> FolderExists(const Text& path) {
+  const std::string native = NativePath(path);
+  if (native.empty()) return false;
+  struct stat st;
+  if (sys.stat(native.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (FromErrno(errno) == IoError::kNotFound) return false;
+  return std::nullopt;
 }
 
 }  // namespace zt::platform

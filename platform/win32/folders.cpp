@@ -1,4 +1,5 @@
-// Folders, links, the local application data folder and the local clock on Windows (and Wine).
+// Folders, links and the local clock on Windows (and Wine); the known folders are in
+// known_folders.cpp.
 #include <windows.h>
 // (the headers below need windows.h first)
 #include <knownfolders.h>
@@ -131,21 +132,6 @@ std::optional<Text> FinalPath(const Text& path) {
   const Handle named(OpenForName(Wide(narrow)));
   if (named.h == INVALID_HANDLE_VALUE || !SameFile(file.h, named.h)) return exact;
   return narrow;
-}
-
-std::optional<Text> LocalAppDataFolder() {
-  PWSTR folder = nullptr;
-  std::optional<Text> result;
-  // Not verified: under Wine a user name other than the one the prefix was made for has no such
-  // folder yet, and the copies' folder is made with its parents anyway.
-  if (SUCCEEDED(
-          ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &folder)) &&
-      folder) {
-    const Text narrow = Narrow(folder);
-    if (!narrow.empty() && Wide(narrow) == folder) result = narrow;
-  }
-  ::CoTaskMemFree(folder);
-  return result;
 }
 
 void SetLocalAppDataFolder(const Text&) {}  // the user's own folder on Windows

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/syscalls.h"
 #include "platform/win32/wide.h"
 
@@ -32,6 +33,13 @@ std::vector<FolderEntry> FindEntries(const Text& pattern) {
     entries.clear();  // a listing cut short is no listing
   ::FindClose(find);
   return entries;
+}
+
+std::optional<bool> FolderExists(const Text& path) {
+  const DWORD attributes = sys.GetFileAttributesW(Wide(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (FromLastError(GetLastError()) == IoError::kNotFound) return false;
+  return std::nullopt;
 }
 
 }  // namespace zt::platform

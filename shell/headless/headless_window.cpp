@@ -137,7 +137,7 @@ void HeadlessWindow::Post(std::function<void()> action, std::uint32_t afterMs) {
 // ---- Inside ----------------------------------------------------------------------------------
 
 void HeadlessWindow::Raise(EventSource source, Event event) {
-  if (Handler handler = lookup_(source, event)) handler(*this);
+  if (Handler handler = lookup_(source, event)) RunHandler(handler, *this);
 }
 
 void HeadlessWindow::RaiseChanged(Control box) {

@@ -392,7 +392,7 @@ void MainWindow::ReplaceContent(int index, Text text) {
 
 void MainWindow::Raise(EventSource source, Event event) {
   if (ending_) return;
-  if (Handler handler = lookup_(source, event)) handler(*this);
+  if (Handler handler = lookup_(source, event)) RunHandler(handler, *this);
 }
 
 void MainWindow::TidyOnFocusLoss(int index) {

@@ -390,7 +390,7 @@ class RestoreDialog {
       outcome = RestoreCopy(window_, request);
     } catch (const std::exception&) {
       // Out of memory on the way: the replace is whole or nothing, so the save is as it was.
-      window_.ShowMessage(Message(kRestoreWriteFailedMessage));
+      window_.ShowMessage(Message(kUnexpectedErrorMessage));
     }
     if (outcome == RestoreOutcome::kRestored) {
       EndDialog(hwnd_, IDOK);

@@ -145,6 +145,9 @@ const std::wstring kTooMany = Wide(zt::kTooManySlotsMessage);
 const std::wstring kChanged = Wide(zt::kChangedMessage);
 const std::wstring kWriteFailed = Wide(zt::kWriteFailedMessage);
 const std::wstring kChangedSinceLoad = Wide(zt::kChangedSinceLoadMessage);
+const std::wstring kGameRunning = Wide(zt::kGameRunningMessage);
+const std::wstring kNoPlaceForPoints = Wide(zt::kNoPlaceForPointsMessage);
+const std::wstring kUnexpectedLayout = Wide(zt::kUnexpectedLayoutMessage);
 
 // The running editor and its window.
 class Editor {
@@ -551,6 +554,135 @@ void ChangedAfterTheTick() {
   });
 }
 
+// After a write the boxes show what is in the file, and a second press goes on from it: a box
+// left empty keeps what the first press wrote.
+void SecondPressGoesOn() {
+  g_scenario = "a second press goes on from what the first wrote";
+  WithFixtureLoaded(L"slot", [](const Editor& e) {
+    Press(e, L"2000", L"30");
+    e.ExpectMessage(kChanged, [&] {
+      CheckText(e.Text(Control::kShownMoneyBox), L"2000\r\n", "the money shown after the write");
+      CheckText(e.Text(Control::kShownPointsBox), L"30\r\n", "the points shown after the write");
+    });
+    Press(e, L"", L"44");
+    e.ExpectMessage(kChanged);
+    CheckBytes(ReadBytes(SlotFile(L"slot")), Patched(g_fixture, "1500\r\n", "12\r\n", "2000", "44"),
+               "the first press's money is still there");
+    e.CloseAndCheckExit();
+  });
+}
+
+// The game started after the editor (the fake VEXALIA.EXE beside this program): a press writes
+// nothing, makes no copy and says the game runs; the editor stays open, and once the game has
+// ended the same press writes.
+void GameStartedAfterTheEditor() {
+  g_scenario = "the game started after the editor";
+  WithFixtureLoaded(L"slot", [](const Editor& e) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    {
+      Child game;
+      if (!Check(game.Start((fs::path(self).parent_path() / L"VEXALIA.EXE").wstring()),
+                 "the fake game starts")) {
+        return;
+      }
+      Press(e, L"2000", L"30");
+      e.ExpectMessage(kGameRunning);
+      CheckUntouched(L"slot", g_fixture);
+      Check(Copies(L"slot").empty(), "no copy was made");
+      Check(e.WaitExit(500) == -1, "the editor is still running");
+    }  // the game ends
+    Press(e, L"2000", L"30");
+    e.ExpectMessage(kChanged);
+    CheckBytes(ReadBytes(SlotFile(L"slot")), FixturePatched(), "the file once the game ended");
+    e.CloseAndCheckExit();
+  });
+}
+
+// Values the save has no single-line place for: refused, nothing written, no copy.
+void NoPlaceForAValue() {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::wstring points;  // as shown
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {"points typed for a save without EX=15",
+       "cashAmount=1500\r\ncash_increase_during_quarter=1\r\nability_point=12\r\nEX=16\r\n", L"",
+       kNoPlaceForPoints},
+      {"a points field over two managers",
+       "cashAmount=1500\r\ncash_increase_during_quarter=1\r\nability_point=7\r\nEX=14\r\n"
+       "ability_point=9\r\nEX=15\r\n",
+       L"7\r\nEX=14\r\nability_point=9\r\n", kUnexpectedLayout},
+  };
+  for (const Case& c : cases) {
+    g_scenario = c.name;
+    MakeSlots({L"slot"});
+    WriteBytes(SlotFile(L"slot"), c.file);
+    START_EDITOR(e);
+    if (!LoadOne(e, L"slot", L"1500\r\n", c.points)) return;
+    Press(e, L"2000", L"30");
+    e.ExpectMessage(c.message);
+    CheckUntouched(L"slot", c.file);
+    Check(Copies(L"slot").empty(), "no copy was made");
+    e.CloseAndCheckExit();
+  }
+}
+
+// The profile folder named otherwise than the logon name (a renamed account, "name.PC"): there
+// is no C:\Users\<logon name>\...\Archives, and the saves lie under the LocalLow folder the
+// system gives, here moved through the user's shell folders in the registry.
+void SavesUnderAProfileFolderNamedOtherwise() {
+  g_scenario = "saves under a profile folder named otherwise";
+  static const wchar_t* kKey =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  static const wchar_t* kLocalLow = L"{A520A1A4-1780-4FF6-BD18-167343C5AF16}";
+  const fs::path profiles = L"C:\\Profiles";
+  const fs::path localLow = profiles / (UserName() + L".PC") / L"AppData" / L"LocalLow";
+  const fs::path root = localLow / L"Quorvel" / L"Vexalia" / L"Archives";
+  RemoveRoot();
+  std::error_code ignored;
+  fs::remove_all(profiles, ignored);
+  fs::create_directories(root / L"slot");
+  WriteBytes(root / L"slot" / L"ini.txt", g_fixture);
+  // The value as it was, put back afterwards.
+  struct Restore {
+    std::vector<wchar_t> old = std::vector<wchar_t>(1024);
+    DWORD type = 0;
+    bool had = false;
+    ~Restore() {
+      if (had) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kLocalLow, type, old.data(),
+                        static_cast<DWORD>((wcslen(old.data()) + 1) * sizeof(wchar_t)));
+      } else {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kLocalLow);
+      }
+      std::error_code ignored;
+      fs::remove_all(L"C:\\Profiles", ignored);
+    }
+  } restore;
+  DWORD size = static_cast<DWORD>(restore.old.size() * sizeof(wchar_t));
+  restore.had = RegGetValueW(HKEY_CURRENT_USER, kKey, kLocalLow,
+                             RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &restore.type,
+                             restore.old.data(), &size) == ERROR_SUCCESS;
+  const std::wstring value = localLow.wstring();
+  if (!Check(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kLocalLow, REG_SZ, value.c_str(),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) ==
+                 ERROR_SUCCESS,
+             "LocalLow moved in the registry")) {
+    return;
+  }
+  START_EDITOR(e);
+  if (!LoadOne(e, L"slot", L"1500\r\n", L"12\r\n")) return;
+  Press(e, L"2000", L"30");
+  e.ExpectMessage(kChanged);
+  CheckBytes(ReadBytes(root / L"slot" / L"ini.txt"), FixturePatched(),
+             "the save under the other profile folder");
+  Check(!fs::exists(SaveRoot()), "nothing was made under the logon name");
+  e.CloseAndCheckExit();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -580,7 +712,11 @@ int wmain(int argc, wchar_t** argv) {
                  FailedWrites,
                  CloseDuringTheWait,
                  CopiesBeforeEachPress,
-                 ChangedAfterTheTick};
+                 ChangedAfterTheTick,
+                 SecondPressGoesOn,
+                 GameStartedAfterTheEditor,
+                 NoPlaceForAValue,
+                 SavesUnderAProfileFolderNamedOtherwise};
   }
   for (auto scenario : scenarios) RunScenario(scenario);
   RemoveRoot();

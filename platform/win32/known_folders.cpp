@@ -1,0 +1,81 @@
+// The user's known folders on Windows (and Wine): LocalAppData, for the copies kept before a save
+// is replaced, and LocalLow, where the game keeps its saves.
+//
+// SHGetKnownFolderPath (shell32) and CoTaskMemFree (ole32) are looked up at the first call, from
+// the system folder, instead of being imported: the editor then starts without loading shell32,
+// ole32 and all they bring with them, and only a press or a search for the saves pays for them.
+#include <windows.h>
+// (the headers below need windows.h first)
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/win32/wide.h"
+
+namespace zt::platform {
+namespace {
+
+struct KnownFolderCalls {
+  HRESULT(WINAPI* getKnownFolderPath)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*) = nullptr;
+  void(WINAPI* taskMemFree)(void*) = nullptr;
+};
+
+// A library of the system folder by its full name, so that no file of that name in the program's
+// folder or the current folder is loaded instead. Never freed: the calls stay loaded.
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  std::wstring path(folder, length);
+  path += L'\\';
+  path += name;
+  return LoadLibraryW(path.c_str());
+}
+
+template <typename Function>
+void LoadCall(HMODULE module, const char* name, Function* call) {
+  if (module == nullptr) return;
+  // Through void (*)(): the one function pointer type that casts to any other without a warning.
+  *call = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+const KnownFolderCalls& Calls() {
+  static const KnownFolderCalls calls = [] {
+    KnownFolderCalls loaded;
+    LoadCall(LoadSystemLibrary(L"shell32.dll"), "SHGetKnownFolderPath", &loaded.getKnownFolderPath);
+    LoadCall(LoadSystemLibrary(L"ole32.dll"), "CoTaskMemFree", &loaded.taskMemFree);
+    // Without the means to free what the first one gives, neither is used.
+    if (loaded.taskMemFree == nullptr) loaded.getKnownFolderPath = nullptr;
+    return loaded;
+  }();
+  return calls;
+}
+
+// The folder as code page 936 text, no separator at the end; nullopt when the system gives none
+// or code page 936 cannot name it exactly (a path with '?' in it would lead elsewhere).
+std::optional<Text> KnownFolder(REFKNOWNFOLDERID id) {
+  const KnownFolderCalls& calls = Calls();
+  if (calls.getKnownFolderPath == nullptr) return std::nullopt;
+  PWSTR folder = nullptr;
+  std::optional<Text> result;
+  // Not verified: under Wine a user name other than the one the prefix was made for has no such
+  // folder yet, and the copies' folder is made with its parents anyway.
+  if (SUCCEEDED(calls.getKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &folder)) && folder) {
+    const Text narrow = Narrow(folder);
+    if (!narrow.empty() && Wide(narrow) == folder) result = narrow;
+  }
+  calls.taskMemFree(folder);
+  return result;
+}
+
+}  // namespace
+
+std::optional<Text> LocalAppDataFolder() { return KnownFolder(FOLDERID_LocalAppData); }
+
+std::optional<Text> LocalAppDataLowFolder() { return KnownFolder(FOLDERID_LocalAppDataLow); }
+
+void SetLocalAppDataLowFolder(const Text&) {}  // the user's own folder on Windows
+
+}  // namespace zt::platform
