@@ -1,6 +1,6 @@
 // End-to-end test of the Linux launcher: scripts/e2e-launcher lays the disposable prefix out as
 // Proton does (the saves under C:\users\steamuser while the Unix user is someone else), points a
-// fake Steam root at it and starts the editor through scripts/zentravo-linux with system Wine.
+// fake Steam root at it and starts the editor through launcher/zentravo-linux with system Wine.
 // This program runs beside it in the same Wine desktop: it waits for the editor's window, presses
 // "查找公司名" and checks that the slot boxes show the slot folders the script made, which the
 // editor finds only when the launcher gave it the right prefix and Windows user. Then it closes

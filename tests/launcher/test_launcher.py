@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Tests of scripts/zentravo-linux against fake Steam trees.
+"""Tests of launcher/zentravo-linux against fake Steam trees.
 
 Each fixture under fixtures/ is a player's home folder: Steam roots, libraries, compatdata
 prefixes with save folders, a fake Proton. A test copies one into a temporary folder (writing the
@@ -24,7 +24,7 @@ from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
-LAUNCHER = os.path.join(HERE, "..", "..", "scripts", "zentravo-linux")
+LAUNCHER = os.path.join(HERE, "..", "..", "launcher", "zentravo-linux")
 SAVE = "AppData/LocalLow/Quorvel/Vexalia/Archives"
 
 
