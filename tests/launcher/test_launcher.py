@@ -76,6 +76,7 @@ class Home:
             f.write(b"MZ")
         self.wine_log = os.path.join(self.tmp, "wine.log")
         self.proton_log = os.path.join(self.tmp, "proton.log")
+        self.runtime_log = os.path.join(self.tmp, "runtime.log")
 
     def _fill_in(self, path):
         with open(path, encoding="utf-8") as f:
@@ -89,7 +90,7 @@ class Home:
     def env(self, **extra):
         env = {"HOME": self.path, "PATH": self.bin + ":/usr/bin:/bin", "USER": "tester",
                "LANG": "C.UTF-8", "ZT_FAKE_WINE_LOG": self.wine_log,
-               "ZT_FAKE_PROTON_LOG": self.proton_log}
+               "ZT_FAKE_PROTON_LOG": self.proton_log, "ZT_FAKE_RUNTIME_LOG": self.runtime_log}
         env.update(extra)
         return {k: v for k, v in env.items() if v is not None}
 
@@ -142,7 +143,7 @@ class DryRunTest(unittest.TestCase):
     def test_steam_setups(self):
         cases = [
             # fixture, the prefix (under HOME), the user, the runner, text that must be absent
-            ("default", ".steam/root/steamapps/compatdata/3141590/pfx", "steamuser",
+            ("default", ".local/share/Steam/steamapps/compatdata/3141590/pfx", "steamuser",
              "运行方式：Proton（{home}/.local/share/Steam/steamapps/common/Proton 8.0）",
              "另有带存档的前缀"),
             ("flatpak", ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/"
@@ -156,7 +157,9 @@ class DryRunTest(unittest.TestCase):
         for fixture, pfx, user, runner, absent in cases:
             with self.subTest(fixture):
                 home = Home(self, fixture)
-                result = run_cli(home, ["--dry-run", home.exe])
+                # Only the default tree holds a Proton; the others are run with system Wine.
+                wine = [] if fixture == "default" else ["--wine"]
+                result = run_cli(home, ["--dry-run"] + wine + [home.exe])
                 self.check(result, ["前缀：%s\n" % home.at(pfx), "Windows 用户：%s\n" % user,
                                     runner.format(bin=home.bin, home=home.path)], [absent])
 
@@ -167,27 +170,20 @@ class DryRunTest(unittest.TestCase):
         self.check(result, [
             "config_info 指明游戏上次使用的 Proton",
             "命令：'%s' runinprefix %s\n" % (proton, home.exe),
-            "环境：STEAM_COMPAT_DATA_PATH=%s STEAM_COMPAT_CLIENT_INSTALL_PATH=%s WINEDEBUG=-all\n"
-            % (compat(home, ".steam/root") + "/3141590", home.at(".steam/root"))])
-
-    def test_saves_of_another_user_than_steamuser_are_not_run_with_proton(self):
-        home = Home(self, "default")
-        users = home.at(".local/share/Steam/steamapps/compatdata/3141590/pfx/drive_c/users")
-        os.rename(os.path.join(users, "steamuser"), os.path.join(users, "deck"))
-        result = run_cli(home, ["--dry-run", home.exe])
-        self.check(result, ["Windows 用户：deck\n", "运行方式：Wine（%s/wine）" % home.bin,
-                            "存档属于用户 deck，而 Proton 总用 steamuser", "USER=deck"])
+            "环境：STEAM_COMPAT_DATA_PATH=%s STEAM_COMPAT_CLIENT_INSTALL_PATH=%s "
+            "STEAM_COMPAT_LIBRARY_PATHS=%s WINEDEBUG=-all\n"
+            % (compat(home, STEAM) + "/3141590", home.at(STEAM), home.at(STEAM))])
 
     def test_save_path_matched_in_any_letter_case(self):
         home = Home(self, "mixed-case")
-        result = run_cli(home, ["--dry-run", home.exe])
+        result = run_cli(home, ["--dry-run", "--wine", home.exe])
         self.check(result, ["存档在 %s" % home.at(
             ".steam/debian-installation/SteamApps/compatdata/3141590/pfx/Drive_C/Users/steamuser/"
             "appdata/LOCALLOW/quorvel/VEXALIA/archives")])
 
     def test_prefix_in_another_library_than_the_game(self):
         home = Home(self, "two-libraries")
-        result = run_cli(home, ["--dry-run", home.exe])
+        result = run_cli(home, ["--dry-run", "--wine", home.exe])
         self.check(result, ["Steam 游戏编号：3141590；库：%s" % home.at('media/SD Card "Games"')])
 
     def test_older_flatpak_root(self):
@@ -195,7 +191,7 @@ class DryRunTest(unittest.TestCase):
         flatpak = home.at(".var/app/com.valvesoftware.Steam")
         os.makedirs(os.path.join(flatpak, "data"))
         os.rename(os.path.join(flatpak, ".local/share/Steam"), os.path.join(flatpak, "data/Steam"))
-        result = run_cli(home, ["--dry-run", home.exe])
+        result = run_cli(home, ["--dry-run", "--wine", home.exe])
         self.check(result, ["前缀：%s\n" % os.path.join(
             flatpak, "data/Steam/steamapps/compatdata/3141590/pfx")])
 
@@ -221,10 +217,10 @@ class DryRunTest(unittest.TestCase):
                                  old_age)
                 home.touch_saves(os.path.join(root, "3141600/pfx/drive_c/users/steamuser", SAVE),
                                  new_age)
-                result = run_cli(home, ["--dry-run", home.exe])
+                result = run_cli(home, ["--dry-run", "--wine", home.exe])
                 self.check(result, [
                     "前缀：%s\n" % os.path.join(root, chosen, "pfx"),
-                    "这个的存档最新",
+                    "这个的存档（ini.txt）最新",
                     "另有带存档的前缀（用 --appid 编号 选择）：\n  --appid %s：%s" % (
                         other, os.path.join(root, other, "pfx"))])
 
@@ -232,10 +228,10 @@ class DryRunTest(unittest.TestCase):
         home = Home(self, "two-prefixes")
         root = compat(home, ".local/share/Steam")
         home.touch_saves(os.path.join(root, "3141590/pfx/drive_c/users/steamuser", SAVE), 3600)
-        result = run_cli(home, ["--dry-run", "--appid", "3141590", home.exe])
+        result = run_cli(home, ["--dry-run", "--wine", "--appid", "3141590", home.exe])
         self.check(result, ["前缀：%s\n" % os.path.join(root, "3141590", "pfx"),
                             "用 --appid 3141590 选定", "--appid 3141600："])
-        missing = run_cli(home, ["--dry-run", "--appid", "42", home.exe])
+        missing = run_cli(home, ["--appid", "42", home.exe], DISPLAY=":0")
         self.assertEqual(missing.returncode, 1)
         self.assertEqual(missing.stderr.count("\n"), 1, missing.stderr)
         self.assertIn("3141590、3141600", missing.stderr)
@@ -265,21 +261,360 @@ class DryRunTest(unittest.TestCase):
                 home = Home(self, fixture)
                 result = run_cli(home, ["--dry-run", home.exe])
                 self.assertEqual(result.returncode, 1)
-                self.assertEqual(result.stdout, "")
-                self.assertNotIn("Traceback", result.stderr)
-                for cause in ("没有找到游戏存档", "游戏还没有用 Proton 运行过", "还没有存档",
-                              "Flatpak", "WINEPREFIX"):
-                    self.assertIn(cause, result.stderr)
+                self.assertEqual(result.stderr, "")
+                for cause in ("真正运行时会拒绝：没有找到游戏存档", "游戏还没有用 Proton 运行过",
+                              "还没有存档", "Flatpak", "WINEPREFIX"):
+                    self.assertIn(cause, result.stdout)
+                live = run_cli(home, [home.exe], DISPLAY=":0")
+                self.assertEqual((live.returncode, live.stdout), (1, ""))
+                self.assertIn("zentravo-linux：没有找到游戏存档", live.stderr)
 
     def test_broken_or_empty_vdf(self):
         home = Home(self, "broken-vdf")
-        result = run_cli(home, ["--dry-run", home.exe])
+        result = run_cli(home, ["--dry-run", "--wine", home.exe])
         self.check(result, ["前缀：%s\n" % os.path.join(
             compat(home, ".local/share/Steam"), "3141590", "pfx")])
         steam = home.at(".local/share/Steam")
         self.assertIn("无法读取 %s/steamapps/libraryfolders.vdf：第 5 行：引号没有闭合" % steam,
-                      result.stderr)
-        self.assertIn("无法读取 %s/config/libraryfolders.vdf：文件是空的" % steam, result.stderr)
+                      result.stdout)
+        self.assertIn("无法读取 %s/config/libraryfolders.vdf：文件是空的" % steam, result.stdout)
+
+
+STEAM = ".local/share/Steam"
+FLATPAK_STEAM = ".var/app/com.valvesoftware.Steam/.local/share/Steam"
+FAKE_PROTON = os.path.join(FIXTURES, "default", STEAM, "steamapps/common/Proton 8.0/proton")
+
+# Records how it was called, as a Steam Linux Runtime's `run` would be.
+FAKE_RUNTIME = """#!/bin/sh
+{
+  for arg in "$@"; do printf 'arg=%s\\n' "$arg"; done
+  env | grep '^STEAM_COMPAT_' | LC_ALL=C sort
+} >"$ZT_FAKE_RUNTIME_LOG"
+exit 4
+"""
+
+
+def write(path, text="", mode=0o644):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.chmod(path, mode)
+
+
+def add_slots(home, pfx, user="steamuser", slots=("公司一",), age=600, ini=True):
+    """Slot folders under the user's save folder; the ini.txt files `age` seconds old."""
+    archives = os.path.join(home.at(pfx), "drive_c/users", user, SAVE)
+    os.makedirs(archives, exist_ok=True)
+    for slot in slots:
+        os.makedirs(os.path.join(archives, slot), exist_ok=True)
+        if ini:
+            write(os.path.join(archives, slot, "ini.txt"), "cashAmount=1\n")
+    home.touch_saves(archives, age)
+    return archives
+
+
+def add_prefix(home, library, appid, version=None, proton=None, **slots):
+    """compatdata/<appid> in a library, its version file and its config_info naming `proton`
+    (a path as written, under HOME unless absolute), and slots in its pfx."""
+    compat_dir = os.path.join(library, "steamapps/compatdata", appid)
+    os.makedirs(home.at(compat_dir, "pfx"), exist_ok=True)
+    if version:
+        write(home.at(compat_dir, "version"), version + "\n")
+    if proton:
+        write(home.at(compat_dir, "config_info"), "%s\n%s/files/share/fonts/\n" % (
+            version or "8.0-105", os.path.join(home.path, proton)))
+    if slots:
+        add_slots(home, os.path.join(compat_dir, "pfx"), **slots)
+    return home.at(compat_dir)
+
+
+def add_proton(home, folder, prefix_version, runtime=None):
+    """A fake Proton in `folder` (under HOME) making prefixes of `prefix_version`, whose
+    toolmanifest.vdf asks for the runtime with app id `runtime`."""
+    with open(FAKE_PROTON, encoding="utf-8") as f:
+        script = f.read().replace('"8.0-105"', '"%s"' % prefix_version)
+    write(home.at(folder, "proton"), script, 0o755)
+    manifest = '"manifest"\n{\n  "version" "2"\n  "commandline" "/proton %verb%"\n'
+    if runtime:
+        manifest += '  "require_tool_appid" "%s"\n' % runtime
+    write(home.at(folder, "toolmanifest.vdf"), manifest + '  "use_sessions" "1"\n}\n')
+    return home.at(folder)
+
+
+def add_runtime(home, library, folder="SteamLinuxRuntime_sniper", appid="1628350"):
+    write(home.at(library, "steamapps/appmanifest_%s.acf" % appid),
+          '"AppState"\n{\n  "appid" "%s"\n  "installdir" "%s"\n}\n' % (appid, folder))
+    write(home.at(library, "steamapps/common", folder, "run"), FAKE_RUNTIME, 0o755)
+    return home.at(library, "steamapps/common", folder)
+
+
+def list_libraries(home, root, *libraries):
+    blocks = "".join('  "%d" { "path" "%s" }\n' % (i, path)
+                     for i, path in enumerate([home.at(root)] + list(libraries)))
+    write(home.at(root, "steamapps/libraryfolders.vdf"), '"libraryfolders"\n{\n%s}\n' % blocks)
+
+
+def default_pfx(home):
+    return compat(home, STEAM) + "/3141590/pfx"
+
+
+def proton_gone(home):
+    shutil.rmtree(home.at(STEAM, "steamapps/common/Proton 8.0"))
+
+
+def unreadable(*paths):
+    """Listing these folders fails with EACCES, as for another user's folder (the tests may
+    run as root, whom no permission stops)."""
+    real_listing = launcher.listing
+
+    def listing(folder):
+        if os.path.realpath(folder) in {os.path.realpath(p) for p in paths}:
+            raise PermissionError(13, "Permission denied", folder)
+        return real_listing(folder)
+    return mock.patch.object(launcher, "listing", listing)
+
+
+def layout_empty_newer_archives(home):
+    add_slots(home, default_pfx(home), slots=("公司一", "Slot A"), age=3600)
+    add_prefix(home, STEAM, "3141600", slots=("空的一", "空的二"), age=10, ini=False)
+    os.makedirs(os.path.join(add_prefix(home, STEAM, "3141601"), "pfx/drive_c/users/steamuser",
+                             SAVE))
+
+
+def layout_newest_ini_ranks(home):
+    archives = add_slots(home, default_pfx(home), age=60)
+    os.utime(archives, (time.time() - 7200,) * 2)
+    os.utime(os.path.join(archives, "公司一"), (time.time() - 7200,) * 2)
+    newer_folder = add_slots(home, add_prefix(home, STEAM, "3141600") + "/pfx", age=600)
+    os.utime(newer_folder, None)
+
+
+def layout_deck_newer(home):
+    add_slots(home, default_pfx(home), age=3600)
+    add_slots(home, default_pfx(home), user="deck", slots=("手动复制",), age=60)
+
+
+def layout_deck_linked(home):
+    users = os.path.join(default_pfx(home), "drive_c/users")
+    os.symlink("steamuser", os.path.join(users, "deck"))
+    os.utime(os.path.join(users, "deck"), None, follow_symlinks=False)
+
+
+def layout_wineprefix_without_saves(home):
+    os.makedirs(home.at("Games/empty/drive_c/users/tester/AppData"))
+
+
+def layout_missing_and_unreadable_library(home):
+    list_libraries(home, STEAM, home.at("media/sdcard"), home.at("SSD"))
+    add_prefix(home, "SSD", "3141600", version="8.0-105", proton=STEAM + "/steamapps/common/"
+               "Proton 8.0", age=10)
+
+
+def layout_matching_proton(home, version="7.0-6"):
+    proton_gone(home)
+    with open(os.path.join(compat(home, STEAM), "3141590/version"), "w") as f:
+        f.write(version + "\n")
+    add_proton(home, STEAM + "/steamapps/common/Proton 7.0", "7.0-6")
+    add_proton(home, STEAM + "/steamapps/common/Proton 9.0", "9.0-203")
+
+
+def layout_ge_proton(home):
+    proton_gone(home)
+    add_proton(home, STEAM + "/compatibilitytools.d/GE-Proton9-20", "GE-Proton9-20")
+
+
+def layout_runtime(home, installed=True):
+    add_proton(home, STEAM + "/steamapps/common/Proton 8.0", "8.0-105", runtime="1628350")
+    if installed:
+        add_runtime(home, STEAM)
+    else:
+        add_runtime(home, STEAM, appid="1391110", folder="SteamLinuxRuntime_soldier")
+
+
+def layout_flatpak_sandbox_path(home):
+    add_proton(home, FLATPAK_STEAM + "/steamapps/common/Proton 8.0", "8.0-105")
+    write(os.path.join(compat(home, FLATPAK_STEAM), "3141590/config_info"),
+          "8.0-105\n%s/%s/steamapps/common/Proton 8.0/files/share/fonts/\n" % (home.path, STEAM))
+
+
+class LayoutTest(unittest.TestCase):
+    """The launcher's choice on each Steam layout that used to go wrong. Every case is run with
+    --dry-run (which reports all it found, also where a live run refuses), and live."""
+
+    # name, fixture, layout, arguments, environment, exit code of the dry run, lines or parts
+    # of the dry run's report (formatted with home, bin, steam, pfx, exe), texts absent from it
+    CASES = [
+        ("1. an empty, newer save folder does not count", "default",
+         layout_empty_newer_archives, [], {}, 0,
+         ["前缀：{pfx}\n", "原因：Steam 库中唯一带存档的 Proton 前缀",
+          "原因：2 个存档在 {pfx}/drive_c/users/steamuser/" + SAVE,
+          "  {steam}/steamapps/compatdata/3141600/pfx/drive_c/users/steamuser/" + SAVE
+          + " 里没有带 ini.txt 的存档，不算",
+          "  {steam}/steamapps/compatdata/3141601/pfx/drive_c/users/steamuser/" + SAVE
+          + " 里没有带 ini.txt 的存档，不算"],
+         ["另有带存档的前缀"]),
+        ("1. prefixes ranked by their newest ini.txt, not a folder's time", "default",
+         layout_newest_ini_ranks, [], {}, 0,
+         ["前缀：{pfx}\n", "这个的存档（ini.txt）最新",
+          "  --appid 3141600：{steam}/steamapps/compatdata/3141600/pfx（用户 steamuser，1 个存档"],
+         []),
+        ("2. a newer deck folder in a Steam prefix: steamuser, deck mentioned", "default",
+         layout_deck_newer, [], {}, 0,
+         ["前缀：{pfx}\n", "Windows 用户：steamuser\n", "运行方式：Proton（",
+          "  {pfx}/drive_c/users/deck/" + SAVE + " 里有 1 个存档，但它们属于 Windows 用户 deck"],
+         ["Windows 用户：deck", "另有带存档的前缀", "运行方式：Wine"]),
+        ("2. deck a link to steamuser: one prefix, steamuser", "default",
+         layout_deck_linked, [], {}, 0,
+         ["前缀：{pfx}\n", "Windows 用户：steamuser\n", "运行方式：Proton（"],
+         ["deck", "另有带存档的前缀"]),
+        ("3. a WINEPREFIX without saves is refused, saying where it looked", "default",
+         layout_wineprefix_without_saves, [], {"WINEPREFIX": "{home}/Games/empty"}, 1,
+         ["真正运行时会拒绝：WINEPREFIX={home}/Games/empty 里没有找到存档（找过 {home}/Games/empty/"
+          "drive_c/users/<用户>/" + SAVE + "/<存档>/ini.txt）"],
+         ["前缀：", "运行方式："]),
+        ("3. WINEPREFIX at compatdata/<appid> means its pfx", "default", None, [],
+         {"WINEPREFIX": "{steam}/steamapps/compatdata/3141590"}, 0,
+         ["前缀：{pfx}\n", "原因：WINEPREFIX 已设置", "Windows 用户：steamuser\n",
+          "运行方式：Proton（{steam}/steamapps/common/Proton 8.0）",
+          "WINEPREFIX 指向 Steam 的 compatdata 文件夹，改用其中的 pfx"],
+         ["WINEPREFIX="]),
+        ("4. a library not there and one that cannot be read are said", "default",
+         layout_missing_and_unreadable_library, [], {}, 0,
+         ["前缀：{pfx}\n",
+          "  跳过库 {home}/media/sdcard：这个文件夹不存在（{steam}/steamapps/libraryfolders.vdf "
+          "里列着它；SD 卡或移动硬盘没有插好？）",
+          "  跳过库 {home}/SSD：无法读取 {home}/SSD/steamapps/compatdata（Permission denied）"],
+         ["3141600"]),
+        ("5. the game's Proton gone: the one making the prefix's version", "default",
+         layout_matching_proton, [], {}, 0,
+         ["运行方式：Proton（{steam}/steamapps/common/Proton 7.0）",
+          "config_info 指明的 Proton（{steam}/steamapps/common/Proton 8.0）不在了",
+          "它的前缀版本与该前缀的 version（7.0-6）一致",
+          "命令：'{steam}/steamapps/common/Proton 7.0/proton' runinprefix {exe}\n",
+          "  已安装的 Proton：{steam}/steamapps/common/Proton 9.0（前缀版本 9.0-203）"],
+         ["Wine（"]),
+        ("5. the game's Proton gone, no version matches: the newest", "default",
+         lambda home: layout_matching_proton(home, "6.3-8"), [], {}, 0,
+         ["运行方式：Proton（{steam}/steamapps/common/Proton 9.0）",
+          "没有前缀版本与该前缀的 version（6.3-8）一致的 Proton，用已安装的最新的"], []),
+        ("5. GE-Proton in compatibilitytools.d", "default", layout_ge_proton, [], {}, 0,
+         ["运行方式：Proton（{steam}/compatibilitytools.d/GE-Proton9-20）",
+          "STEAM_COMPAT_LIBRARY_PATHS={steam} "], []),
+        ("5. no Proton left: refused, system Wine only when asked", "default",
+         proton_gone, [], {}, 1,
+         ["前缀：{pfx}\n", "Windows 用户：steamuser\n",
+          "真正运行时会拒绝：config_info 指明的 Proton（{steam}/steamapps/common/Proton 8.0）不在了，"
+          "也没有找到别的 Proton：请在 Steam 中运行一次游戏（Steam 会装好它的 Proton），"
+          "或用 --wine 改用系统的 Wine。\n"],
+         ["运行方式："]),
+        ("5. --wine: system Wine on the Steam prefix, with a warning", "default",
+         proton_gone, ["--wine"], {}, 0,
+         ["运行方式：Wine（{bin}/wine）", "原因：用 --wine 选定",
+          "  注意：用系统的 Wine 打开游戏的 Proton 前缀：它可能把前缀改成自己的版本",
+          "WINEPREFIX={pfx} USER=steamuser"], []),
+        ("6. Proton inside the installed runtime its toolmanifest names", "default",
+         layout_runtime, [], {}, 0,
+         ["运行方式：Proton（{steam}/steamapps/common/Proton 8.0），在 Steam Linux Runtime "
+          "容器里（{steam}/steamapps/common/SteamLinuxRuntime_sniper）",
+          "要求 Steam Linux Runtime（编号 1628350），已安装",
+          "命令：{steam}/steamapps/common/SteamLinuxRuntime_sniper/run -- "
+          "'{steam}/steamapps/common/Proton 8.0/proton' runinprefix {exe}\n",
+          "STEAM_COMPAT_MOUNTS={tmp}"], []),
+        ("6. the runtime named is not installed: outside the container, said", "default",
+         lambda home: layout_runtime(home, installed=False), [], {}, 0,
+         ["运行方式：Proton（{steam}/steamapps/common/Proton 8.0）\n",
+          "要求 Steam Linux Runtime（编号 1628350），但没有安装：在容器外运行",
+          "命令：'{steam}/steamapps/common/Proton 8.0/proton' runinprefix {exe}\n"],
+         ["STEAM_COMPAT_MOUNTS"]),
+        ("7. Flatpak Steam only, config_info written as its sandbox sees it", "flatpak",
+         layout_flatpak_sandbox_path, [], {}, 0,
+         ["前缀：{home}/" + FLATPAK_STEAM + "/steamapps/compatdata/3141590/pfx\n",
+          "运行方式：Proton（{home}/" + FLATPAK_STEAM + "/steamapps/common/Proton 8.0）",
+          "STEAM_COMPAT_CLIENT_INSTALL_PATH={home}/" + FLATPAK_STEAM + " "], []),
+    ]
+
+    def fill(self, home, text):
+        return text.format(home=home.path, bin=home.bin, steam=home.at(STEAM), exe=home.exe,
+                           tmp=home.tmp, pfx=default_pfx(home))
+
+    def make(self, fixture, layout):
+        home = Home(self, fixture)
+        if layout:
+            layout(home)
+        return home
+
+    def test_layouts(self):
+        for name, fixture, layout, args, env, code, expect, absent in self.CASES:
+            with self.subTest(name):
+                home = self.make(fixture, layout)
+                env = {k: self.fill(home, v) for k, v in env.items()}
+                with unreadable(home.at("SSD/steamapps/compatdata")):
+                    status, out, err = run_in_process(home, ["--dry-run"] + args + [home.exe],
+                                                      **env)
+                self.assertEqual(status, code, out + err)
+                self.assertEqual(err, "")
+                self.assertTrue(out.endswith("--dry-run：没有启动任何程序。\n"), out)
+                for text in expect:
+                    self.assertIn(self.fill(home, text), out)
+                for text in absent:
+                    self.assertNotIn(self.fill(home, text), out)
+                self.assertFalse(os.path.exists(home.proton_log))
+                self.assertFalse(os.path.exists(home.wine_log))
+
+    def live(self, home, *args, **env):
+        with unreadable(home.at("SSD/steamapps/compatdata")):
+            return run_in_process(home, list(args) + [home.exe], DISPLAY=":0", **env)
+
+    def test_runtime_runs_proton_in_its_container(self):
+        home = self.make("default", layout_runtime)
+        code, out, err = self.live(home)
+        self.assertEqual(code, 4, err)  # the runtime's exit code, passed back
+        self.assertEqual(home.log(home.runtime_log), [
+            "arg=--", "arg=" + home.at(STEAM, "steamapps/common/Proton 8.0/proton"),
+            "arg=runinprefix", "arg=" + home.exe,
+            "STEAM_COMPAT_CLIENT_INSTALL_PATH=" + home.at(STEAM),
+            "STEAM_COMPAT_DATA_PATH=" + compat(home, STEAM) + "/3141590",
+            "STEAM_COMPAT_LIBRARY_PATHS=" + home.at(STEAM),
+            "STEAM_COMPAT_MOUNTS=" + home.tmp])
+        self.assertIn("在 Steam Linux Runtime 容器里", out)
+
+    def test_live_runs_say_what_they_skipped_and_warn(self):
+        cases = [
+            # layout, arguments, exit code, the log of what ran, texts on standard error
+            (layout_missing_and_unreadable_library, [], 3, "proton_log",
+             ["zentravo-linux：注意：跳过库 {home}/media/sdcard：这个文件夹不存在",
+              "zentravo-linux：注意：跳过库 {home}/SSD：无法读取"]),
+            (layout_deck_newer, [], 3, "proton_log", ["属于 Windows 用户 deck"]),
+            (proton_gone, ["--wine"], 5, "wine_log",
+             ["zentravo-linux：注意：用系统的 Wine 打开游戏的 Proton 前缀"]),
+        ]
+        for layout, args, code, log, texts in cases:
+            with self.subTest(layout.__name__):
+                home = self.make("default", layout)
+                status, out, err = self.live(home, *args)
+                self.assertEqual(status, code, err)
+                self.assertTrue(os.path.exists(getattr(home, log)))
+                for text in texts:
+                    self.assertIn(self.fill(home, text), err)
+                self.assertTrue(out.startswith(
+                    "zentravo-linux：前缀 %s，Windows 用户 steamuser，" % default_pfx(home)), out)
+
+    def test_live_refusals_start_nothing(self):
+        cases = [
+            # layout, environment, message
+            (proton_gone, {}, "zentravo-linux：config_info 指明的 Proton"),
+            (layout_wineprefix_without_saves, {"WINEPREFIX": "{home}/Games/empty"},
+             "zentravo-linux：WINEPREFIX={home}/Games/empty 里没有找到存档"),
+        ]
+        for layout, env, message in cases:
+            with self.subTest(layout.__name__):
+                home = self.make("default", layout)
+                status, out, err = self.live(
+                    home, **{k: self.fill(home, v) for k, v in env.items()})
+                self.assertEqual((status, out, err.count("\n")), (1, "", 1), err)
+                self.assertTrue(err.startswith(self.fill(home, message)), err)
+                for log in (home.proton_log, home.wine_log, home.runtime_log):
+                    self.assertFalse(os.path.exists(log))
 
 
 class VdfTest(unittest.TestCase):
@@ -357,14 +692,15 @@ class RunTest(unittest.TestCase):
     def test_system_wine_runs_as_the_user_who_owns_the_saves(self):
         cases = [
             # fixture, the prefix (under HOME), the Windows user
-            ("wine-home", ".wine", "player"),
+            ("wine-home", ".wine", "player", []),
             ("flatpak", ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/"
-             "compatdata/3141590/pfx", "steamuser"),
+             "compatdata/3141590/pfx", "steamuser", ["--wine"]),
         ]
-        for fixture, pfx, user in cases:
+        for fixture, pfx, user, args in cases:
             with self.subTest(fixture):
                 home = Home(self, fixture)
-                code, out, err = run_in_process(home, [home.exe], WAYLAND_DISPLAY="wayland-0",
+                code, out, err = run_in_process(home, args + [home.exe],
+                                                WAYLAND_DISPLAY="wayland-0",
                                                 USER="tester", LOGNAME="tester")
                 self.assertEqual(code, 5, err)
                 self.assertEqual(home.log(home.wine_log), [
@@ -397,10 +733,15 @@ class RefusalTest(unittest.TestCase):
             ("no display", "wine-home", [], {}, (), "没有图形界面"),
             ("game running", "wine-home", [], {"DISPLAY": ":0"}, (4242,),
              "游戏正在运行（Vexalia.exe，进程 4242）"),
-            ("no Wine, no Proton", "flatpak", [], {"DISPLAY": ":0", "PATH": "/nonexistent"}, (),
+            ("no Wine for a prefix outside Steam", "wine-home", [],
+             {"DISPLAY": ":0", "PATH": "/nonexistent"}, (),
              "找不到 Wine，也找不到游戏用过的 Proton：请安装 Wine"),
-            ("no Wine, no Proton, dry run", "flatpak", ["--dry-run"], {"PATH": "/nonexistent"},
-             (), "请安装 Wine"),
+            ("--wine without Wine", "flatpak", ["--wine"],
+             {"DISPLAY": ":0", "PATH": "/nonexistent"}, (), "找不到系统的 Wine（--wine）"),
+            ("an unknown option, in Chinese", "wine-home", ["--dryrun"], {"DISPLAY": ":0"}, (),
+             "不认识的选项 --dryrun（./zentravo-linux --help 显示用法）"),
+            ("--appid without a number", "wine-home", ["--appid", "abc"], {"DISPLAY": ":0"}, (),
+             "--appid 后面要跟游戏编号"),
             ("no such WINEPREFIX", "wine-home", [], {"DISPLAY": ":0", "WINEPREFIX": "/nonexistent"},
              (), "WINEPREFIX=/nonexistent 不是一个文件夹"),
         ]
