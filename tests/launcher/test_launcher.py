@@ -12,6 +12,7 @@ with HOME pointing there, so no real Steam folder or save is ever looked at.
 import contextlib
 import io
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -782,6 +783,122 @@ class RefusalTest(unittest.TestCase):
             holder.stdout.close()
         code, out, err = run_in_process(home, [home.exe], DISPLAY=":0", TMPDIR=home.tmp)
         self.assertEqual(code, 5, err)  # the lock let go: the editor starts
+
+
+def exec_argv(value):
+    """The arguments of a desktop entry's Exec value, read by freedesktop.org's rules for it: the string's escapes (\\\\ is one backslash), then arguments split at
+    spaces, in double quotes where \\ escapes ", `, $ and \\; %% is one %."""
+    value = re.sub(r"\\(.)", lambda m: {"s": " ", "n": "\n", "t": "\t", "r": "\r"}.get(
+        m.group(1), m.group(1)), value)
+    argv, arg, quoted, i = [], None, False, 0
+    while i < len(value):
+        c = value[i]
+        if quoted and c == "\\" and i + 1 < len(value) and value[i + 1] in '"`$\\':
+            arg += value[i + 1]
+            i += 1
+        elif c == '"':
+            quoted = not quoted
+            arg = arg or ""
+        elif c == " " and not quoted:
+            if arg is not None:
+                argv.append(arg)
+            arg = None
+        elif c == "%" and value[i + 1:i + 2] == "%":
+            arg = (arg or "") + "%"
+            i += 1
+        else:
+            arg = (arg or "") + c
+        i += 1
+    if arg is not None:
+        argv.append(arg)
+    return argv
+
+
+class MenuEntryTest(unittest.TestCase):
+    """--install-desktop writes an entry that starts this launcher, wherever it lies."""
+
+    def test_install_validate_run_uninstall(self):
+        home = Home(self)
+        # A folder name that needs quoting in an Exec line: a space, quotes, $ and a backslash.
+        folder = os.path.join(home.tmp, 'Zentravo 1.02 "解压" $HOME\\x')
+        os.makedirs(folder)
+        copy = os.path.join(folder, "zentravo-linux")
+        shutil.copy(LAUNCHER, copy)
+        shutil.copy(os.path.join(HERE, "..", "..", "res", "zentravo.png"), folder)
+        env = home.env()
+        installed = subprocess.run([sys.executable, copy, "--install-desktop"], env=env,
+                                   capture_output=True, text=True, timeout=60)
+        self.assertEqual(installed.returncode, 0, installed.stderr)
+        entry = home.at(".local/share/applications/zentravo-linux.desktop")
+        self.assertIn(entry, installed.stdout)
+        validated = subprocess.run(["desktop-file-validate", entry], capture_output=True,
+                                   text=True)
+        self.assertEqual((validated.returncode, validated.stdout), (0, ""), validated.stdout)
+
+        keys = dict(line.split("=", 1) for line in home.log(entry)[1:])
+        self.assertEqual(keys["Name"], "Zentravo修改器")
+        self.assertEqual(keys["Terminal"], "false")
+        self.assertEqual(keys["Icon"].replace("\\\\", "\\"), os.path.join(folder, "zentravo.png"))
+        # The Exec value as a desktop environment reads it: the string's escapes, then the
+        # quoted arguments.
+        argv = exec_argv(keys["Exec"])
+        self.assertEqual(argv, [sys.executable, copy, "--from-menu"])
+        started = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(started.returncode, 1)
+        self.assertEqual(started.stderr, "zentravo-linux：找不到 %s：把它和本程序放在同一个文件夹，"
+                         "或在命令行给出它的位置。\n" % os.path.join(folder, "Zentravo.exe"))
+
+        removed = subprocess.run([sys.executable, copy, "--uninstall-desktop"], env=env,
+                                 capture_output=True, text=True, timeout=60)
+        self.assertEqual(removed.returncode, 0, removed.stderr)
+        self.assertFalse(os.path.exists(entry))
+        again = subprocess.run([sys.executable, copy, "--uninstall-desktop"], env=env,
+                               capture_output=True, text=True, timeout=60)
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertIn("不用去掉", again.stdout)
+
+    def test_xdg_data_home(self):
+        home = Home(self)
+        data = os.path.join(home.tmp, "data")
+        code, out, err = run_in_process(home, ["--install-desktop"], XDG_DATA_HOME=data)
+        self.assertEqual(code, 0, err)
+        self.assertTrue(os.path.isfile(os.path.join(data, "applications",
+                                                    "zentravo-linux.desktop")))
+
+
+class HelpTest(unittest.TestCase):
+    def test_help_is_chinese_and_whole(self):
+        home = Home(self)
+        for flag in ("--help", "-h"):
+            with self.subTest(flag):
+                result = run_cli(home, [flag])
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                self.assertTrue(result.stdout.startswith("用法：./zentravo-linux"))
+                self.assertNotIn("usage", result.stdout.lower())
+                self.assertNotIn("optional arguments", result.stdout)
+                for example in ("./zentravo-linux --dry-run\n", "./zentravo-linux --appid ",
+                                "WINEPREFIX=", "./zentravo-linux --wine\n", "--install-desktop",
+                                "--uninstall-desktop", "python3 zentravo-linux"):
+                    self.assertIn(example, result.stdout)
+
+
+class DocumentedOutputTest(unittest.TestCase):
+    maxDiff = 2000
+
+    """The line the README and the guide show is the one the launcher prints on a Steam Deck
+    (Proton in its runtime), with the home folder /home/deck."""
+
+    def test_example_line(self):
+        home = Home(self, "default")
+        layout_runtime(home)
+        code, out, err = run_in_process(home, [home.exe], DISPLAY=":0")
+        self.assertEqual(code, 4, err)
+        line = out.splitlines()[0].replace(home.path, "/home/deck").replace(
+            "/3141590/", "/<游戏编号>/")
+        for doc in ("README.md", "docs/使用说明.md"):
+            with self.subTest(doc):
+                with open(os.path.join(HERE, "..", "..", doc), encoding="utf-8") as f:
+                    self.assertIn("\n" + line + "\n", f.read())
 
 
 class GameProcessTest(unittest.TestCase):
