@@ -857,6 +857,18 @@ class MenuEntryTest(unittest.TestCase):
         self.assertEqual(again.returncode, 0, again.stderr)
         self.assertIn("不用去掉", again.stdout)
 
+    def test_refusal_from_the_menu_shows_in_a_dialog(self):
+        home = Home(self, "wine-home")
+        log = os.path.join(home.tmp, "kdialog.log")
+        write(os.path.join(home.bin, "kdialog"),
+              '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' % log, 0o755)
+        code, out, err = run_in_process(home, ["--from-menu"], DISPLAY=":0")
+        self.assertEqual(code, 1)
+        message = "找不到 %s：把它和本程序放在同一个文件夹，或在命令行给出它的位置。" % os.path.join(
+            os.path.dirname(os.path.realpath(LAUNCHER)), "Zentravo.exe")
+        self.assertEqual(err, "zentravo-linux：%s\n" % message)
+        self.assertEqual(home.log(log), ["--title", "Zentravo修改器", "--error", message])
+
     def test_xdg_data_home(self):
         home = Home(self)
         data = os.path.join(home.tmp, "data")
