@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/platform.h"
 #include "platform/syscalls.h"
@@ -22,6 +23,8 @@ struct State {
   std::array<int, kCallKinds> calls{};
   std::array<int, kCallKinds> fired{};
   std::array<bool, kCallKinds> standing{};  // the stand-ins are in the table
+  bool recording = false;
+  std::vector<SeenCall> seen;
 };
 
 State& Current() {
@@ -36,6 +39,15 @@ std::size_t Index(Call call) { return static_cast<std::size_t>(call); }
   std::abort();
 }
 
+// Puts the stand-ins for `call` in the table, once.
+void Stand(State& s, Call call) {
+  const std::size_t k = Index(call);
+  if (!s.standing[k]) {
+    s.standing[k] = true;
+    UseStandIns(call, true);
+  }
+}
+
 }  // namespace
 
 void Arm(const Fault& fault) {
@@ -46,13 +58,19 @@ void Arm(const Fault& fault) {
     Refuse("only reads and writes can be short");
   }
   if (s.armedCount == s.armed.size()) Refuse("too many faults armed at once");
-  const std::size_t k = Index(fault.call);
-  s.armed[s.armedCount++] = Armed{fault, s.calls[k]};
-  if (!s.standing[k]) {
-    s.standing[k] = true;
-    UseStandIns(fault.call, true);
-  }
+  s.armed[s.armedCount++] = Armed{fault, s.calls[Index(fault.call)]};
+  Stand(s, fault.call);
 }
+
+void StartRecording() {
+  State& s = Current();
+  s.recording = true;
+  for (int k = 0; k < kCallKinds; ++k) Stand(s, static_cast<Call>(k));
+}
+
+const std::vector<SeenCall>& Recorded() { return Current().seen; }
+
+bool Recording() { return Current().recording; }
 
 void Reset() {
   State& s = Current();
@@ -72,10 +90,11 @@ int Fired() {
 
 int Calls(Call call) { return Current().calls[Index(call)]; }
 
-bool NextCall(Call call, int* error) {
+bool NextCall(Call call, int* error, std::string what) {
   State& s = Current();
   const std::size_t k = Index(call);
   const int made = ++s.calls[k];
+  if (s.recording) s.seen.push_back(SeenCall{call, std::move(what)});
   for (std::size_t i = 0; i < s.armedCount; ++i) {
     const Armed& a = s.armed[i];
     if (a.fault.call != call) continue;
