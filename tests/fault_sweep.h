@@ -75,6 +75,7 @@ inline std::string ShortCall(const std::string& what) {
     std::size_t end = what.find(' ', start);
     if (end == std::string::npos) end = what.size();
     std::string word = what.substr(start, end - start);
+    while (word.size() > 1 && (word.back() == '/' || word.back() == '\\')) word.pop_back();
     const std::size_t slash = word.find_last_of("\\/");
     if (slash != std::string::npos && slash + 1 < word.size()) word = word.substr(slash + 1);
     if (word.starts_with("zentravo-test-")) word = "<folder>";

@@ -40,12 +40,15 @@ std::string Bits(DWORD value, std::initializer_list<std::pair<DWORD, const char*
   std::string what;
   for (const auto& [bit, name] : names) {
     if ((value & bit) == bit && bit != 0) {
-      what += (what.empty() ? "" : "|");
-      what += name;
+      if (!what.empty()) what.push_back('|');
+      what.append(name);
       value &= ~bit;
     }
   }
-  if (value != 0) what += (what.empty() ? "" : "|") + Hex(value);
+  if (value != 0) {
+    if (!what.empty()) what.push_back('|');
+    what.append(Hex(value));
+  }
   return what.empty() ? "0" : what;
 }
 
@@ -61,11 +64,16 @@ const char* Disposition(DWORD disposition) {
 }
 
 // What a call was asked, for the record of a test (built only while recording).
+void Append(std::string& what, const std::string& part) {
+  if (!what.empty()) what.push_back(' ');
+  what.append(part);
+}
+
 template <class... Parts>
-std::string Describe(const Parts&... parts) {
+std::string Describe(const char* name, const Parts&... parts) {
   if (!faults::Recording()) return {};
-  std::string what;
-  ((what += (what.empty() ? "" : " "), what += parts), ...);
+  std::string what = name;
+  (Append(what, std::string(parts)), ...);
   return what;
 }
 
