@@ -32,6 +32,10 @@ inline constexpr std::string_view kBackupFailedMessage = "无法备份存档，�
 inline constexpr std::string_view kChangedSinceLoadMessage =
     "存档在读取后已被改动，请重新勾选该存档后再修改！";
 
+// The slot file has more than one name (a hard link): replacing it would give this name the new
+// values and leave the other names with the old save, so nothing is written.
+inline constexpr std::string_view kHardLinkedMessage = "存档文件存在硬链接，为保护存档未作修改！";
+
 // A player message as the window shows it: code page 936 text.
 Text Message(std::string_view utf8);
 
