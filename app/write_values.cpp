@@ -151,6 +151,8 @@ void WriteSlot(Window& window, Control slotBox) {
     window.ShowMessage(Message(kChangedMessage));
   } else if (outcome == WriteOutcome::kChangedMeanwhile) {
     window.ShowMessage(Message(kChangedSinceLoadMessage));
+  } else if (outcome == WriteOutcome::kHardLinked) {
+    window.ShowMessage(Message(kHardLinkedMessage));
   } else {
     window.ShowMessage(Message(kWriteFailedMessage));
   }

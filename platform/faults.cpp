@@ -25,6 +25,12 @@ struct State {
   std::array<bool, kCallKinds> standing{};  // the stand-ins are in the table
   bool recording = false;
   std::vector<SeenCall> seen;
+  struct Hook {
+    Call call;
+    int at;  // the count of calls of the kind at which it runs
+    std::function<void()> action;
+  };
+  std::vector<Hook> hooks;
 };
 
 State& Current() {
@@ -72,6 +78,13 @@ const std::vector<SeenCall>& Recorded() { return Current().seen; }
 
 bool Recording() { return Current().recording; }
 
+void Before(Call call, int nth, std::function<void()> action) {
+  State& s = Current();
+  if (nth < 1) Refuse("nth counts from 1");
+  s.hooks.push_back({call, s.calls[Index(call)] + nth, std::move(action)});
+  Stand(s, call);
+}
+
 void Reset() {
   State& s = Current();
   for (int k = 0; k < kCallKinds; ++k) {
@@ -95,6 +108,13 @@ bool NextCall(Call call, int* error, std::string what) {
   const std::size_t k = Index(call);
   const int made = ++s.calls[k];
   if (s.recording) s.seen.push_back(SeenCall{call, std::move(what)});
+  for (State::Hook& hook : s.hooks) {
+    if (hook.call == call && hook.at == made && hook.action) {
+      const std::function<void()> action = std::move(hook.action);
+      hook.action = nullptr;
+      action();
+    }
+  }
   for (std::size_t i = 0; i < s.armedCount; ++i) {
     const Armed& a = s.armed[i];
     if (a.fault.call != call) continue;

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -247,6 +248,11 @@ void StartRecording();
 const std::vector<SeenCall>& Recorded();
 // Whether StartRecording is in force (the stand-ins then describe their calls).
 bool Recording();
+
+// Runs `action` just before the nth call of the kind from now is made, once (a test's way to let
+// something happen at an exact moment: the game saving while the editor writes its copy). Until
+// Reset; the stand-ins for the kind are put in place.
+void Before(Call call, int nth, std::function<void()> action);
 
 // For the stand-ins in the platform's table: counts a call of `call`, notes it as `what` while
 // recording, and says whether it must fail (true, *error set to the native error or

@@ -183,6 +183,43 @@ TEST(CopyFolders, OneFolderPerExactSlotName) {
   }
 }
 
+#ifdef _WIN32
+// The extended-length form of a path, which reaches exactly the named file: on a drive, and on a
+// network share (a roaming or redirected profile).
+TEST(ExtendedLengthPaths, DrivesAndShares) {
+  const struct {
+    const char* path;
+    const char* extended;
+  } cases[] = {
+      {"C:\\Users\\a\\Nova.\\ini.txt", "\\\\?\\C:\\Users\\a\\Nova.\\ini.txt"},
+      {"c:/Users//a/", "\\\\?\\c:\\Users\\a\\"},
+      {"\\\\server\\share\\Users\\a", "\\\\?\\UNC\\server\\share\\Users\\a"},
+      {"//server/share//a", "\\\\?\\UNC\\server\\share\\a"},
+      {"\\\\?\\C:\\a", "\\\\?\\C:\\a"},
+      {"\\\\?\\UNC\\server\\share\\a", "\\\\?\\UNC\\server\\share\\a"},
+      {"\\\\.\\pipe\\x", "\\\\.\\pipe\\x"},
+      {"relative\\a", "relative\\a"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::ExtendedLengthPath(c.path), c.extended) << c.path;
+}
+
+// The copies' folder on a network profile: folders are made from below the share down, never
+// the server or the share themselves. (No share answers here: the first folder fails.)
+TEST(ExtendedLengthPaths, FoldersOnAShareAreMadeBelowIt) {
+  platform::faults::StartRecording();
+  platform::IoError error = platform::IoError::kNone;
+  EXPECT_FALSE(platform::CreateFolders("\\\\server\\share\\Users\\a\\Local", &error));
+  std::vector<std::string> calls;
+  for (const auto& seen : platform::faults::Recorded()) calls.push_back(seen.what);
+  platform::faults::Reset();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0], "GetFileAttributesW \\\\?\\UNC\\server\\share\\Users");
+  EXPECT_EQ(calls[1], "CreateDirectoryW \\\\?\\UNC\\server\\share\\Users");
+  EXPECT_FALSE(platform::CreateFolders("\\\\server\\share", &error));  // nothing below it
+}
+#endif
+
 // ---- On disk ---------------------------------------------------------------------------------
 
 class KeepCopyTest : public ::testing::Test {

@@ -265,7 +265,47 @@ TEST(WriteWholeFile, ThroughALinkReplacesTheFileItLeadsTo) {
   EXPECT_EQ(test::Listing(dir.fs() / "slot"), std::vector<std::string>{"ini.txt"});
 }
 
+// A file far larger than any save (a sparse file of terabytes, a broken disk) reads as
+// unreadable, without memory being asked for it; so does one just past the bound. The check
+// before a replace cannot read it either: nothing is replaced.
+TEST(ReadWholeFile, AFileLargerThanAnySaveReadsAsUnreadable) {
+  for (const std::uintmax_t size :
+       {static_cast<std::uintmax_t>(kLargestSaveBytes) + 1, std::uintmax_t{4} << 40}) {
+    SCOPED_TRACE(size);
+    TempFolder dir;
+    WriteBytes(dir.fs() / "ini.txt", "cashAmount=1500\r\n");
+    std::error_code error;
+    std::filesystem::resize_file(dir.fs() / "ini.txt", size, error);
+    if (error) GTEST_SKIP() << "no sparse file of this size here: " << error.message();
+    EXPECT_EQ(ReadWholeFile(dir.Join("ini.txt")), "");
+    EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), "new", [](const Bytes&) { return true; }),
+              WriteOutcome::kFailed);
+    EXPECT_EQ(std::filesystem::file_size(dir.fs() / "ini.txt"), size);
+    EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
+  }
+}
+
 #ifdef _WIN32
+// The replace keeps the save's attributes: hidden, system, archive, not indexed.
+TEST(WriteWholeFile, KeepsTheFilesAttributes) {
+  for (const DWORD attributes :
+       {DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+        DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_ARCHIVE}}) {
+    SCOPED_TRACE(attributes);
+    TempFolder dir;
+    WriteBytes(dir.fs() / "ini.txt", "old");
+    const std::wstring wide = (dir.fs() / "ini.txt").wstring();
+    ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), attributes));
+    if (::GetFileAttributesW(wide.c_str()) != attributes) {
+      GTEST_SKIP() << "this file system does not keep attributes";
+    }
+    EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), "new"), WriteOutcome::kWritten);
+    EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "new");
+    EXPECT_EQ(::GetFileAttributesW(wide.c_str()), attributes);
+    ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 // Another program holding the save: reading is refused while it writes, and writing is refused
 // while it holds the file without sharing.
 TEST(WholeFile, HeldByAnotherHandle) {
