@@ -1,9 +1,10 @@
 // Writing, reading and listing when the system lets us down. Faults are injected at the system
 // calls themselves (platform/platform.h, "Fault seam") with the system's own errors, so every run
-// goes through the error mapping, the waits for a held file and the restart after a signal. The
-// write loops fail the Nth call of a kind for N = 1, 2, ... until no fault fires; after each run
-// the save is byte for byte either the old or the new content, the result says which, and no
-// temporary file is left beside it.
+// goes through the error mapping, the waits for a held file and the restart after a signal.
+// Each operation's calls are recorded and compared with the expected ones, then failed one at a
+// time (tests/fault_sweep.h); each call's row says how the operation must end then. After a
+// write the save is byte for byte either the old or the new content, the result says which, and
+// no temporary file is left beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,14 +44,6 @@ struct FaultReset {
 
 const Bytes kOld = "cashAmount=1500\r\ncash_increase_during_quarter=0\r\n";
 const Bytes kNew = "cashAmount=99999\r\ncash_increase_during_quarter=0\r\nability_point=35\r\n";
-
-// A fault for a loop, and whether the file steps absorb it wherever it hits: then the operation
-// ends as it does without faults.
-struct Row {
-  const char* what;
-  Fault fault;  // its nth is the loop's N
-  bool absorbed;
-};
 
 // ---- WriteWholeFile, one system call at a time -------------------------------------------------
 // The calls WriteWholeFile makes to replace a file that exists, with a check of the file's bytes
@@ -371,48 +364,46 @@ TEST(FileSteps, NameTheSystemsError) {
   }
 }
 
+// The calls of reading a whole file, and whether the read still gives the whole content when
+// that call fails (Y) or gives nothing (-), never part of the file: with an error, and (POSIX)
+// interrupted by a signal.
 #ifdef _WIN32
-const Row kReadRows[] = {
-    {"CreateFileW: held by a writer", {Call::kOpen, 1, ERROR_SHARING_VIOLATION}, false},
-    {"GetFileSizeEx fails", {Call::kStat, 1, ERROR_IO_DEVICE}, false},
-    {"ReadFile fails", {Call::kRead, 1, ERROR_IO_DEVICE}, false},
-    {"ReadFile short", {Call::kRead, 1, kShortTransfer, Times::kFromThenOn}, true},
-    {"CloseHandle fails", {Call::kClose, 1, ERROR_IO_DEVICE}, true},
+const Step kReadSteps[] = {
+    {"CreateFileW ini.txt GENERIC_READ OPEN_EXISTING", "-"},
+    {"GetFileSizeEx", "-"},
+    {"ReadFile", "-"},
+    {"CloseHandle", "Y"},
 };
+const int kReadErrors[] = {ERROR_IO_DEVICE};
 #else
-const Row kReadRows[] = {
-    {"open denied", {Call::kOpen, 1, EACCES}, false},
-    {"open interrupted", {Call::kOpen, 1, EINTR}, true},
-    {"fstat fails", {Call::kStat, 1, EIO}, false},
-    {"read fails", {Call::kRead, 1, EIO}, false},
-    {"read interrupted", {Call::kRead, 1, EINTR}, true},
-    {"read short", {Call::kRead, 1, kShortTransfer, Times::kFromThenOn}, true},
-    {"close fails", {Call::kClose, 1, EIO}, true},
+const Step kReadSteps[] = {
+    {"open ini.txt O_RDONLY", "-Y"},
+    {"fstat", "--"},
+    {"fstat", "--"},
+    {"read", "-Y"},
+    {"close", "YY"},
 };
+const int kReadErrors[] = {EIO, EINTR};
 #endif
 
-// A read that fails gives empty bytes, never part of the file; one the steps absorb gives it all.
 TEST(ReadFaults, AFailedReadGivesNothing) {
   FaultReset reset;
   test::TempFolder dir;
   const Bytes content = kNew + Bytes(70000, 'x');
   test::WriteBytes(dir.fs() / "ini.txt", content);
-  for (const Row& row : kReadRows) {
-    int fired = 0;
-    for (int n = 1;; ++n) {
-      SCOPED_TRACE(std::string(row.what) + " at call " + std::to_string(n));
-      Fault fault = row.fault;
-      fault.nth = n;
-      faults::Arm(fault);
-      const Bytes got = ReadWholeFile(dir.Join("ini.txt"));
-      const bool hit = faults::Fired() > 0;
-      faults::Reset();
-      EXPECT_EQ(got.size(), hit && !row.absorbed ? 0u : content.size());
-      EXPECT_TRUE(got.empty() || got == content);
-      if (!hit) break;
-      ++fired;
-    }
-    EXPECT_GT(fired, 0) << row.what << " never reached its call";
+  std::vector<std::string> expected;
+  for (const Step& step : kReadSteps) expected.push_back(step.call);
+  EXPECT_EQ(test::RecordCalls([&] { EXPECT_EQ(ReadWholeFile(dir.Join("ini.txt")), content); }),
+            expected);
+  for (std::size_t column = 0; column < std::size(kReadErrors); ++column) {
+    Bytes got;
+    test::FailEachCall(
+        [] {}, [&] { got = ReadWholeFile(dir.Join("ini.txt")); }, kReadErrors[column],
+        [&](const test::FailedCall& failed) {
+          ASSERT_LT(failed.index, std::size(kReadSteps));
+          EXPECT_EQ(failed.what, kReadSteps[failed.index].call);
+          EXPECT_EQ(got, kReadSteps[failed.index].whenItFails[column] == 'Y' ? content : "");
+        });
   }
 }
 
@@ -443,21 +434,31 @@ TEST(ListFaults, AFailedListingGivesNothing) {
   platform::SetDriveRoot(dir.fs().string());
   const Text folder = "C:\\";
 #endif
-  int fired = 0;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE(n);
-    faults::Arm({Call::kListFolder, n, test::kIoFailure});
-    TextArray names;
-    ListSubfolders(folder, names);
-    const bool hit = faults::Fired() > 0;
-    faults::Reset();
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, hit ? TextArray{} : (TextArray{"A", "B", "C"}));
-    if (!hit) break;
-    ++fired;
-  }
+  // Every call of the listing (the search opened, then every entry and the end: ".", "..", A,
+  // B, C) fails in turn.
+  TextArray names;
+  int runs = 0;
+  test::FailEachCall(
+      [&] { names.clear(); },
+      [&] {
+        ++runs;
+        ListSubfolders(folder, names);
+      },
+      test::kIoFailure,
+      [&](const test::FailedCall& failed) {
+        if (failed.what.starts_with("FindFirstFileW") || failed.what.starts_with("FindNextFileW") ||
+            failed.what.starts_with("opendir") || failed.what == "readdir") {
+          EXPECT_EQ(names, TextArray{});
+        } else {  // POSIX: the look at one entry fails, and that entry (if a slot) is left out
+          EXPECT_EQ(failed.what.substr(0, 5), "stat ");
+          const TextArray all = {"A", "B", "C"};
+          std::sort(names.begin(), names.end());
+          EXPECT_TRUE(std::includes(all.begin(), all.end(), names.begin(), names.end()));
+          EXPECT_GE(names.size(), 2u);
+        }
+      });
   platform::SetDriveRoot("");
-  EXPECT_GE(fired, 5);  // the search opened, then every entry and the end: ".", "..", A, B, C
+  EXPECT_GE(runs, 6);
 }
 
 }  // namespace
