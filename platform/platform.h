@@ -93,20 +93,22 @@ class File {
 
 // Opens an existing file for reading; other readers may open it, writers may not. Fails for a
 // folder (kAccessDenied).
-File OpenForReading(const Text& path, IoError* error);
+[[nodiscard]] File OpenForReading(const Text& path, IoError* error);
 
 // Creates a new file for writing that nobody else may open meanwhile; fails with kExists if the
 // name is taken.
-File CreateNewForWriting(const Text& path, IoError* error);
+[[nodiscard]] File CreateNewForWriting(const Text& path, IoError* error);
 
 // The file's length in bytes, or -1.
-std::int64_t FileLength(const File& file, IoError* error);
+[[nodiscard]] std::int64_t FileLength(const File& file, IoError* error);
 
 // Reads up to `size` bytes; returns the count read (0 at the end of the file) or -1.
-std::int64_t ReadSome(const File& file, char* buffer, std::int64_t size, IoError* error);
+[[nodiscard]] std::int64_t ReadSome(const File& file, char* buffer, std::int64_t size,
+                                    IoError* error);
 
 // Writes all `size` bytes, looping over short writes; a write that moves nothing is a failure.
-bool WriteAll(const File& file, const char* data, std::int64_t size, IoError* error);
+[[nodiscard]] bool WriteAll(const File& file, const char* data, std::int64_t size,
+                            IoError* error);
 
 // Pushes the file's data to the disk (FlushFileBuffers, fsync).
 [[nodiscard]] bool Flush(const File& file, IoError* error);
