@@ -265,6 +265,24 @@ TEST(WriteWholeFile, ThroughALinkReplacesTheFileItLeadsTo) {
   EXPECT_EQ(test::Listing(dir.fs() / "slot"), std::vector<std::string>{"ini.txt"});
 }
 
+// Makes the file `size` bytes long, sparse where the file system allows it.
+bool Lengthen(const std::filesystem::path& file, std::uintmax_t size) {
+#ifdef _WIN32
+  HANDLE h =
+      ::CreateFileW(file.wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  const bool ok = ::SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(h);
+  ::CloseHandle(h);
+  return ok;
+#else
+  std::error_code error;
+  std::filesystem::resize_file(file, size, error);
+  return !error;
+#endif
+}
+
 // A file far larger than any save (a sparse file of terabytes, a broken disk) reads as
 // unreadable, without memory being asked for it; so does one just past the bound. The check
 // before a replace cannot read it either: nothing is replaced.
@@ -274,9 +292,7 @@ TEST(ReadWholeFile, AFileLargerThanAnySaveReadsAsUnreadable) {
     SCOPED_TRACE(size);
     TempFolder dir;
     WriteBytes(dir.fs() / "ini.txt", "cashAmount=1500\r\n");
-    std::error_code error;
-    std::filesystem::resize_file(dir.fs() / "ini.txt", size, error);
-    if (error) GTEST_SKIP() << "no sparse file of this size here: " << error.message();
+    if (!Lengthen(dir.fs() / "ini.txt", size)) GTEST_SKIP() << "no sparse file of this size here";
     EXPECT_EQ(ReadWholeFile(dir.Join("ini.txt")), "");
     EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), "new", [](const Bytes&) { return true; }),
               WriteOutcome::kFailed);
@@ -296,12 +312,14 @@ TEST(WriteWholeFile, KeepsTheFilesAttributes) {
     WriteBytes(dir.fs() / "ini.txt", "old");
     const std::wstring wide = (dir.fs() / "ini.txt").wstring();
     ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), attributes));
-    if (::GetFileAttributesW(wide.c_str()) != attributes) {
+    // Wine shows every file as archived; hidden and system it keeps as Windows does.
+    const DWORD before = ::GetFileAttributesW(wide.c_str());
+    if ((before & attributes) != attributes) {
       GTEST_SKIP() << "this file system does not keep attributes";
     }
     EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), "new"), WriteOutcome::kWritten);
     EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "new");
-    EXPECT_EQ(::GetFileAttributesW(wide.c_str()), attributes);
+    EXPECT_EQ(::GetFileAttributesW(wide.c_str()), before);
     ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 }
