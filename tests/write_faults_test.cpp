@@ -242,8 +242,8 @@ TEST(WriteFaults, AHeldFileIsWaitedForAWhile) {
 
 // A run that was cut off may have left a temporary file behind: the write takes the next name
 // and leaves the other file alone. When every name is taken (a crash at each of many writes, a
-// scanner holding them as they were cleared), the leftovers go and the write goes on; one that
-// another program still holds stays, and the write takes a name that came free.
+// scanner holding them as they were cleared), the leftovers go and the write goes on; when none
+// can go, the write fails and the save keeps its bytes, and the next write tries again.
 TEST(WriteFaults, LeftoverTemporaryFilesNeverBlockWriting) {
   FaultReset reset;
   {
@@ -257,13 +257,13 @@ TEST(WriteFaults, LeftoverTemporaryFilesNeverBlockWriting) {
               (std::vector<std::string>{"ini.txt", "ini.txt.zentravo-0.tmp"}));
   }
   for (const bool held : {false, true}) {
-    SCOPED_TRACE(held ? "every leftover held for good" : "none held");
+    SCOPED_TRACE(held ? "no leftover can be removed" : "every leftover can be removed");
     test::TempFolder dir;
     test::WriteBytes(dir.fs() / "ini.txt", kOld);
     for (int n = 0; n < 16; ++n) {
       test::WriteBytes(dir.fs() / ("ini.txt.zentravo-" + std::to_string(n) + ".tmp"), "left");
     }
-    if (held) faults::Arm({Call::kRemove, 1, test::kHeldFile, Times::kFromThenOn});
+    if (held) faults::Arm({Call::kRemove, 1, test::kIoFailure, Times::kFromThenOn});
     const WriteOutcome outcome = WriteWholeFile(dir.Join("ini.txt"), kNew);
     faults::Reset();
     EXPECT_EQ(outcome, held ? WriteOutcome::kFailed : WriteOutcome::kWritten);
