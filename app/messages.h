@@ -53,6 +53,10 @@ inline constexpr std::string_view kUnexpectedLayoutMessage =
 inline constexpr std::string_view kUnexpectedErrorMessage =
     "发生意外错误（可能是内存不足），操作已中止，存档未作修改！";
 
+// The slot file has more than one name (a hard link): replacing it would give this name the new
+// values and leave the other names with the old save, so nothing is written.
+inline constexpr std::string_view kHardLinkedMessage = "存档文件存在硬链接，为保护存档未作修改！";
+
 // A player message as the window shows it: code page 936 text.
 Text Message(std::string_view utf8);
 
