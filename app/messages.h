@@ -53,6 +53,10 @@ inline constexpr std::string_view kUnexpectedLayoutMessage =
 inline constexpr std::string_view kUnexpectedErrorMessage =
     "发生意外错误（可能是内存不足），操作已中止，存档未作修改！";
 
+// The slot file has more than one name (a hard link): replacing it would give this name the new
+// values and leave the other names with the old save, so nothing is written.
+inline constexpr std::string_view kHardLinkedMessage = "存档文件存在硬链接，为保护存档未作修改！";
+
 // A restore ("恢复备份"): the chosen copy is now the slot file.
 inline constexpr std::string_view kRestoredMessage = "存档已恢复！";
 // A restore's failed steps; in each the slot file keeps its bytes.
@@ -62,6 +66,10 @@ inline constexpr std::string_view kRestoreFolderFailedMessage =
     "无法重新创建存档文件夹，存档未恢复！";
 inline constexpr std::string_view kRestoreWriteFailedMessage =
     "无法写入存档文件，存档未恢复，原存档保持不变！";
+// The slot file changed while the restore kept its copy (the game or a sync wrote it): what it
+// holds now has no copy, so it is not replaced.
+inline constexpr std::string_view kRestoreChangedMeanwhileMessage =
+    "恢复时存档又被改动了（可能是游戏或云同步），存档未恢复，请关闭游戏后再试！";
 
 // A player message as the window shows it: code page 936 text.
 Text Message(std::string_view utf8);

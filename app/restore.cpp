@@ -20,30 +20,11 @@ namespace pf = platform;
 
 constexpr std::string_view kSlotFileName = "\\ini.txt";
 // Far above any real save; a larger file is not read into memory.
-constexpr std::int64_t kLargestCopy = std::int64_t{1} << 30;
+constexpr std::int64_t kLargestCopy = kLargestSaveBytes;
 // The start of a copy decoded first for its values; a longer one only when the fields lie beyond.
 constexpr std::size_t kFirstStart = std::size_t{64} << 10;
 
 Text Join(const Text& folder, const Text& name) { return TextConcat(folder, "\\", name); }
-
-// The folder every slot's copies are kept in; nullopt without a local application data folder.
-std::optional<Text> BackupsRoot() {
-  const std::optional<Text> appData = pf::LocalAppDataFolder();
-  if (!appData) return std::nullopt;
-  return TextConcat(*appData, "\\", pf::Utf8ToGbk(kBackupsUnderAppData));
-}
-
-// The entries of a folder other than "." and "..", folders or files.
-std::vector<Text> NamesIn(const Text& folder, bool folders) {
-  std::vector<Text> names;
-  for (const pf::FolderEntry& entry :
-       pf::FindEntries(Join(pf::ExtendedLengthPath(folder), "*.*"))) {
-    if (entry.isFolder != folders) continue;
-    if (folders && TextCompare(TextLeft(entry.name, 1), ".") == 0) continue;
-    names.push_back(entry.name);
-  }
-  return names;
-}
 
 // A file's whole bytes; nullopt when it cannot be opened or read, or is beyond kLargestCopy, with
 // why in *error (kNotFound: there is no such file). ReadWholeFile cannot tell an unreadable file
@@ -93,13 +74,13 @@ RestoreOutcome Say(Window& window, RestoreOutcome outcome, std::string_view mess
 
 std::vector<CopiedSlot> SlotsWithCopies() {
   std::vector<CopiedSlot> slots;
-  const std::optional<Text> root = BackupsRoot();
-  if (!root) return slots;
-  for (Text& name : NamesIn(*root, true)) {
-    CopiedSlot slot{std::move(name), Text(), std::nullopt};
-    slot.folder = Join(*root, slot.name);
-    const std::vector<Text> copies = CopiesOldestFirst(NamesIn(slot.folder, false));
-    if (!copies.empty()) slot.newest = OrderOfCopy(copies.back());
+  const std::optional<Text> appData = pf::LocalAppDataFolder();
+  if (!appData) return slots;
+  for (CopyFolder& found : ListCopyFolders(*appData)) {
+    CopiedSlot slot{std::move(found.slotName), Join(BackupsRoot(*appData), found.folderName),
+                    std::nullopt};
+    const std::vector<KeptCopy> copies = CopiesNewestFirst(slot.folder);
+    if (!copies.empty()) slot.newest = OrderOfCopy(copies.front().fileName);
     slots.push_back(std::move(slot));
   }
   std::stable_sort(slots.begin(), slots.end(), [](const CopiedSlot& a, const CopiedSlot& b) {
@@ -110,17 +91,16 @@ std::vector<CopiedSlot> SlotsWithCopies() {
 }
 
 std::vector<CopyRow> ListCopies(const Text& folder) {
-  std::vector<Text> copies = CopiesOldestFirst(NamesIn(folder, false));
   std::vector<CopyRow> rows;
-  rows.reserve(copies.size());
-  for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
-    CopyRow row{Join(folder, *it), CopyTimeText(*OrderOfCopy(*it)), -1, false};
+  for (const KeptCopy& copy : CopiesNewestFirst(folder)) {
+    const std::optional<CopyOrder> order = OrderOfCopy(copy.fileName);
+    CopyRow row{Join(folder, copy.fileName), order ? CopyTimeText(*order) : copy.fileName, -1,
+                copy.first};
     pf::IoError error = pf::IoError::kNone;
     const pf::File file = pf::OpenForReading(pf::ExtendedLengthPath(row.path), &error);
     if (file.IsOpen()) row.size = pf::FileLength(file, &error);
     rows.push_back(std::move(row));
   }
-  if (!rows.empty()) rows.back().first = true;
   return rows;
 }
 
@@ -250,9 +230,18 @@ RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request) {
       !pf::CreateFolders(SlotFolder(request.slotName), &error)) {
     return Say(window, RestoreOutcome::kFolderFailed, kRestoreFolderFailedMessage);
   }
-  // A new file takes the slot file's place, so its modification time is now.
-  if (!WriteWholeFile(path, *restored)) {
-    return Say(window, RestoreOutcome::kWriteFailed, kRestoreWriteFailedMessage);
+  // A new file takes the slot file's place, so its modification time is now. Keeping the copy
+  // took a while: a save the game or a sync wrote meanwhile has no copy, and is not replaced.
+  const BytesHash kept = HashOfBytes(current.value_or(Bytes()));
+  switch (WriteWholeFile(path, *restored,
+                         [&kept](const Bytes& now) { return HashOfBytes(now) == kept; })) {
+    case WriteOutcome::kWritten: break;
+    case WriteOutcome::kChangedMeanwhile:
+      return Say(window, RestoreOutcome::kChangedMeanwhile, kRestoreChangedMeanwhileMessage);
+    case WriteOutcome::kHardLinked:
+      return Say(window, RestoreOutcome::kHardLinked, kHardLinkedMessage);
+    case WriteOutcome::kFailed:
+      return Say(window, RestoreOutcome::kWriteFailed, kRestoreWriteFailedMessage);
   }
   RecordWrite(path, HashOfBytes(*restored));
   for (Control box : kSlotBoxes) {

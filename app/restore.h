@@ -80,12 +80,14 @@ bool SlotFolderExists(const Text& slotName);
 Text RestoreQuestion(const RestoreRequest& request, bool folderMissing);
 
 enum class RestoreOutcome {
-  kRestored,        // the slot file holds the copy's bytes
-  kGameRunning,     // the game runs: nothing was written
-  kCopyUnreadable,  // the chosen copy could not be read: nothing was written
-  kBackupFailed,    // the current file could not be kept as a copy: nothing was written
-  kFolderFailed,    // the slot's folder could not be made again: nothing was written
-  kWriteFailed,     // the replace failed: the slot file keeps its bytes
+  kRestored,          // the slot file holds the copy's bytes
+  kGameRunning,       // the game runs: nothing was written
+  kCopyUnreadable,    // the chosen copy could not be read: nothing was written
+  kBackupFailed,      // the current file could not be kept as a copy: nothing was written
+  kFolderFailed,      // the slot's folder could not be made again: nothing was written
+  kChangedMeanwhile,  // the slot file changed after its copy was kept: it keeps those bytes
+  kHardLinked,        // the slot file has other names: nothing was written
+  kWriteFailed,       // the replace failed: the slot file keeps its bytes
 };
 
 // Restores a copy over the slot file, once the player has said yes to RestoreQuestion:
@@ -94,7 +96,8 @@ enum class RestoreOutcome {
 //   3. the slot file as it is now is kept as a copy, with the rules of every press;
 //   4. a missing slot folder is made again;
 //   5. the copy's bytes replace the slot file whole, with the current time as its modification
-//      time (a file put back with an old time can lose to Steam Cloud's copy);
+//      time (a file put back with an old time can lose to Steam Cloud's copy), unless the file
+//      changed after step 3 or has other names (hard links);
 //   6. the editor records them as its own last write to that slot, so the next press goes on;
 //      a slot box that is ticked for that slot loads it again.
 // Every outcome is said to the player in a message box; a failure names the step.

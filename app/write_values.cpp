@@ -179,11 +179,13 @@ void WriteSlot(Window& window, Control slotBox) {
   }
   bool byteOrderMark = false;
   Text base;
+  BytesHash checked;  // the bytes the press checked, compared again right before the replace
   {
     // The file's bytes live only in this block: a save may be tens of megabytes.
     const std::optional<Bytes> onDisk = ReadBackForRewriting(window, path);
     if (!onDisk) return;
     byteOrderMark = HasByteOrderMark(*onDisk);
+    checked = HashOfBytes(*onDisk);
     base = ChoosePatchBase(window.GetContent(Control::kPatchBox), std::move(*afterMoney), *onDisk,
                            byteOrderMark);
     if (!WritesOverKnownBytes(atStart, *onDisk, base, byteOrderMark)) {
@@ -202,10 +204,17 @@ void WriteSlot(Window& window, Control slotBox) {
   PatchPoints(window, std::move(base));
 
   const Bytes written = EncodeSaveText(window.GetContent(Control::kPatchBox), byteOrderMark);
-  if (WriteWholeFile(path, written)) {
+  // Making the copy took a while: a game save landing meanwhile is not written over.
+  const WriteOutcome outcome = WriteWholeFile(
+      path, written, [&checked](const Bytes& now) { return HashOfBytes(now) == checked; });
+  if (outcome == WriteOutcome::kWritten) {
     RecordWrite(path, HashOfBytes(written));
     TakeWrittenAsLoaded(window, slotBox, slotName, path, written);
     window.ShowMessage(Message(kChangedMessage));
+  } else if (outcome == WriteOutcome::kChangedMeanwhile) {
+    window.ShowMessage(Message(kChangedSinceLoadMessage));
+  } else if (outcome == WriteOutcome::kHardLinked) {
+    window.ShowMessage(Message(kHardLinkedMessage));
   } else {
     window.ShowMessage(Message(kWriteFailedMessage));
   }

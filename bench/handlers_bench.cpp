@@ -154,7 +154,7 @@ bool Run(test::SaveTree& tree, const std::vector<std::size_t>& sizesKb) {
 
     const double plain = BestMs(runs, reset, [&] {
       const Text text = DecodeSaveText(ReadWholeFile(path));
-      if (!WriteWholeFile(path, EncodeSaveText(text))) std::abort();
+      if (WriteWholeFile(path, EncodeSaveText(text)) != WriteOutcome::kWritten) std::abort();
     });
 
     Driver d;

@@ -43,7 +43,7 @@ const SaveFixture& Fixture(std::size_t size) {
   auto it = fixtures.find(size);
   if (it == fixtures.end()) {
     SaveFixture f{BenchFolder() + "/ini-" + std::to_string(size) + ".txt", MakeSave(size)};
-    WriteWholeFile(f.path, f.bytes);
+    if (WriteWholeFile(f.path, f.bytes) != WriteOutcome::kWritten) std::abort();
     it = fixtures.emplace(size, std::move(f)).first;
   }
   return it->second;
@@ -54,7 +54,7 @@ void BM_RawReadWrite(benchmark::State& state) {
   for (auto _ : state) {
     Bytes data = ReadWholeFile(f.path);
     benchmark::DoNotOptimize(data.data());
-    WriteWholeFile(f.path, data);
+    if (WriteWholeFile(f.path, data) != WriteOutcome::kWritten) std::abort();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -68,7 +68,10 @@ void BM_LoadPatchWrite(benchmark::State& state) {
     const Text points = PointsField(text);
     Text patched = ReplaceField(text, Text(kMoneyKey), money, "1500");
     patched = ReplaceField(patched, Text(kPointsKey), points, "7");
-    WriteWholeFile(f.path, EncodeSaveText(patched, HasByteOrderMark(data)));
+    if (WriteWholeFile(f.path, EncodeSaveText(patched, HasByteOrderMark(data))) !=
+        WriteOutcome::kWritten) {
+      std::abort();
+    }
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }

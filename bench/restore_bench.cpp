@@ -49,12 +49,12 @@ const CopiesFixture& Fixture(std::size_t size) {
     it->second.appData = "C:\\LocalAppData-" + std::to_string(size);
     it->second.folder = BackupFolder(it->second.appData, "slot");
     platform::IoError error = platform::IoError::kNone;
-    platform::CreateFolders(it->second.folder, &error);
+    if (!platform::CreateFolders(it->second.folder, &error)) std::abort();
     const Bytes save = GeneratedSave(size, 1000);
     for (int k = 0; k < kCopies; ++k) {
       const Text path = TextConcat(it->second.folder, "\\",
                                    BackupFileName({2026, 12, 13, 12, k / 60, k % 60}, 1));
-      if (!WriteWholeFile(path, save)) std::abort();
+      if (WriteWholeFile(path, save) != WriteOutcome::kWritten) std::abort();
       it->second.paths.push_back(path);
     }
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/platform.h"
 #include "platform/syscalls.h"
@@ -22,6 +23,14 @@ struct State {
   std::array<int, kCallKinds> calls{};
   std::array<int, kCallKinds> fired{};
   std::array<bool, kCallKinds> standing{};  // the stand-ins are in the table
+  bool recording = false;
+  std::vector<SeenCall> seen;
+  struct Hook {
+    Call call;
+    int at;  // the count of calls of the kind at which it runs
+    std::function<void()> action;
+  };
+  std::vector<Hook> hooks;
 };
 
 State& Current() {
@@ -36,6 +45,15 @@ std::size_t Index(Call call) { return static_cast<std::size_t>(call); }
   std::abort();
 }
 
+// Puts the stand-ins for `call` in the table, once.
+void Stand(State& s, Call call) {
+  const std::size_t k = Index(call);
+  if (!s.standing[k]) {
+    s.standing[k] = true;
+    UseStandIns(call, true);
+  }
+}
+
 }  // namespace
 
 void Arm(const Fault& fault) {
@@ -46,12 +64,25 @@ void Arm(const Fault& fault) {
     Refuse("only reads and writes can be short");
   }
   if (s.armedCount == s.armed.size()) Refuse("too many faults armed at once");
-  const std::size_t k = Index(fault.call);
-  s.armed[s.armedCount++] = Armed{fault, s.calls[k]};
-  if (!s.standing[k]) {
-    s.standing[k] = true;
-    UseStandIns(fault.call, true);
-  }
+  s.armed[s.armedCount++] = Armed{fault, s.calls[Index(fault.call)]};
+  Stand(s, fault.call);
+}
+
+void StartRecording() {
+  State& s = Current();
+  s.recording = true;
+  for (int k = 0; k < kCallKinds; ++k) Stand(s, static_cast<Call>(k));
+}
+
+const std::vector<SeenCall>& Recorded() { return Current().seen; }
+
+bool Recording() { return Current().recording; }
+
+void Before(Call call, int nth, std::function<void()> action) {
+  State& s = Current();
+  if (nth < 1) Refuse("nth counts from 1");
+  s.hooks.push_back({call, s.calls[Index(call)] + nth, std::move(action)});
+  Stand(s, call);
 }
 
 void Reset() {
@@ -72,10 +103,18 @@ int Fired() {
 
 int Calls(Call call) { return Current().calls[Index(call)]; }
 
-bool NextCall(Call call, int* error) {
+bool NextCall(Call call, int* error, std::string what) {
   State& s = Current();
   const std::size_t k = Index(call);
   const int made = ++s.calls[k];
+  if (s.recording) s.seen.push_back(SeenCall{call, std::move(what)});
+  for (State::Hook& hook : s.hooks) {
+    if (hook.call == call && hook.at == made && hook.action) {
+      const std::function<void()> action = std::move(hook.action);
+      hook.action = nullptr;
+      action();
+    }
+  }
   for (std::size_t i = 0; i < s.armedCount; ++i) {
     const Armed& a = s.armed[i];
     if (a.fault.call != call) continue;

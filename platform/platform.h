@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,7 +51,18 @@ std::string GbkToUtf8(std::string_view gbk);
 
 // Why a file step failed, from the system's own error (errno, GetLastError()). Tests reach every
 // kind through the fault seam below.
-enum class IoError { kNone, kNotFound, kExists, kAccessDenied, kSharingViolation, kDiskFull, kIo };
+// kHardLinked: the file has more than one name (a hard link); replacing it under one name would
+// leave the other names with the old bytes.
+enum class IoError {
+  kNone,
+  kNotFound,
+  kExists,
+  kAccessDenied,
+  kSharingViolation,
+  kDiskFull,
+  kIo,
+  kHardLinked
+};
 
 // An open file; closes itself. Not copyable, movable.
 class File {
@@ -81,30 +93,34 @@ class File {
 
 // Opens an existing file for reading; other readers may open it, writers may not. Fails for a
 // folder (kAccessDenied).
-File OpenForReading(const Text& path, IoError* error);
+[[nodiscard]] File OpenForReading(const Text& path, IoError* error);
 
 // Creates a new file for writing that nobody else may open meanwhile; fails with kExists if the
 // name is taken.
-File CreateNewForWriting(const Text& path, IoError* error);
+[[nodiscard]] File CreateNewForWriting(const Text& path, IoError* error);
 
 // The file's length in bytes, or -1.
-std::int64_t FileLength(const File& file, IoError* error);
+[[nodiscard]] std::int64_t FileLength(const File& file, IoError* error);
 
 // Reads up to `size` bytes; returns the count read (0 at the end of the file) or -1.
-std::int64_t ReadSome(const File& file, char* buffer, std::int64_t size, IoError* error);
+[[nodiscard]] std::int64_t ReadSome(const File& file, char* buffer, std::int64_t size,
+                                    IoError* error);
 
 // Writes all `size` bytes, looping over short writes; a write that moves nothing is a failure.
-bool WriteAll(const File& file, const char* data, std::int64_t size, IoError* error);
+[[nodiscard]] bool WriteAll(const File& file, const char* data, std::int64_t size,
+                            IoError* error);
 
 // Pushes the file's data to the disk (FlushFileBuffers, fsync).
-bool Flush(const File& file, IoError* error);
+[[nodiscard]] bool Flush(const File& file, IoError* error);
 
 // Puts `from` in the place of `to` in one step, replacing `to` if it exists
 // (MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, or rename(2) and an fsync
-// of the folder). A read-only `to` is refused with kAccessDenied, and so is a `to` whose state
-// the system cannot tell. While another program holds a file the move is tried again as
-// kHeldFileRetry says. On POSIX the new file takes the old one's permission bits.
-bool MoveOver(const Text& from, const Text& to, IoError* error);
+// of the folder). A read-only `to` is refused with kAccessDenied, a `to` with other names (hard
+// links) with kHardLinked, and a `to` whose state the system cannot tell with its error. While
+// another program holds a file the move is tried again as kHeldFileRetry says. The new file
+// takes the old one's attributes (hidden, system, archive, ... on Windows; the permission bits on
+// POSIX) before it moves in; when they cannot be set the new bytes still go in.
+[[nodiscard]] bool MoveOver(const Text& from, const Text& to, IoError* error);
 
 // Deletes a file, waiting as kHeldFileRetry says while another program holds it; false when it
 // could not.
@@ -143,10 +159,12 @@ inline constexpr RetryPolicy kHeldFileRetry{10, std::chrono::milliseconds(50)};
 //   kOpen         open                    CreateFileW
 //   kRead         read                    ReadFile
 //   kWrite        write                   WriteFile
-//   kFlush        fsync                   FlushFileBuffers
+//   kFlushFile    fsync of a file         FlushFileBuffers
+//   kFlushFolder  fsync of a folder       (none: MOVEFILE_WRITE_THROUGH makes the move durable)
 //   kRename       rename                  MoveFileExW
-//   kStat         stat, fstat             GetFileAttributesW, GetFileSizeEx
-//   kChmod        chmod                   (none: Windows keeps a replaced file's attributes)
+//   kStat         stat, fstat             GetFileAttributesW, GetFileSizeEx,
+//                                         GetFileInformationByHandle
+//   kChmod        chmod                   SetFileAttributesW
 //   kRemove       unlink                  DeleteFileW
 //   kListFolder   opendir, readdir        FindFirstFileW, FindNextFileW
 //   kMakeFolder   mkdir                   CreateDirectoryW
@@ -167,13 +185,19 @@ inline constexpr RetryPolicy kHeldFileRetry{10, std::chrono::milliseconds(50)};
 //   faults::Reset();
 //
 // and a fault loop arms the Nth call for N = 1, 2, ... until Fired() says none fired.
+//
+// Recording: after StartRecording every call of every kind goes through its stand-in, which notes
+// it with what it was asked ("rename C:\t\ini.txt.zentravo-0.tmp C:\t\ini.txt", the flags of
+// MoveFileExW, ...), in the order made, until Reset. Tests compare an operation's calls with the
+// expected ones, and fail each of them in turn.
 namespace faults {
 
 enum class Call {
   kOpen,
   kRead,
   kWrite,
-  kFlush,
+  kFlushFile,
+  kFlushFolder,
   kRename,
   kStat,
   kChmod,
@@ -215,9 +239,27 @@ int Fired();
 // How many calls of the kind were made since a fault was first armed for it (after Reset).
 int Calls(Call call);
 
-// For the stand-ins in the platform's table: counts a call of `call` and says whether it must
-// fail (true, *error set to the native error or kShortTransfer).
-bool NextCall(Call call, int* error);
+// A system call the seam saw while recording: its kind, and its name with what it was asked.
+struct SeenCall {
+  Call call;
+  std::string what;
+};
+// Puts the stand-ins in place for every kind and notes each call from now until Reset.
+void StartRecording();
+// The calls noted since StartRecording, in the order made.
+const std::vector<SeenCall>& Recorded();
+// Whether StartRecording is in force (the stand-ins then describe their calls).
+bool Recording();
+
+// Runs `action` just before the nth call of the kind from now is made, once (a test's way to let
+// something happen at an exact moment: the game saving while the editor writes its copy). Until
+// Reset; the stand-ins for the kind are put in place.
+void Before(Call call, int nth, std::function<void()> action);
+
+// For the stand-ins in the platform's table: counts a call of `call`, notes it as `what` while
+// recording, and says whether it must fail (true, *error set to the native error or
+// kShortTransfer).
+bool NextCall(Call call, int* error, std::string what = {});
 
 }  // namespace faults
 
@@ -247,14 +289,16 @@ void SetDriveRoot(const std::string& folder);
 // The same path in the form that reaches exactly the named file: on Windows "C:\a\Nova.\ini.txt"
 // becomes "\\?\C:\a\Nova.\ini.txt", which keeps a trailing dot or space of a name (a plain path
 // loses them and opens the twin "Nova") and lifts the 260-character limit; "/" becomes "\" and
-// doubled separators become one, as a plain path would have them. A path that is not absolute on
-// a drive, or is in that form already, comes back unchanged. The POSIX build changes nothing.
+// doubled separators become one, as a plain path would have them. A network path
+// "\\server\share\a" (a roaming or redirected profile) becomes "\\?\UNC\server\share\a". A path
+// that is neither absolute on a drive nor on a share, or is in that form already, comes back
+// unchanged. The POSIX build changes nothing.
 Text ExtendedLengthPath(const Text& path);
 
-// Creates the folder and each missing folder above it. True when it exists as a folder
-// afterwards (also when it did before); false when a step failed (a file stands in the way, no
-// permission, a full disk).
-bool CreateFolders(const Text& path, IoError* error);
+// Creates the folder and each missing folder above it, below the drive ("C:\") or the network
+// share ("\\server\share\"). True when it exists as a folder afterwards (also when it did
+// before); false when a step failed (a file stands in the way, no permission, a full disk).
+[[nodiscard]] bool CreateFolders(const Text& path, IoError* error);
 
 // The file a path finally leads to, symbolic links followed (the path itself, in the system's
 // spelling, when it is no link); nullopt when nothing is there or the system cannot say. Windows:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <new>
 
 #include "save/codec.h"
 
@@ -13,8 +14,11 @@ namespace pf = platform;
 
 constexpr std::string_view kPrefix = "ini-";
 constexpr std::string_view kSuffix = ".txt";
-// More takes than this within one second means something else is wrong.
-constexpr int kMostTakes = 1000;
+// The largest take a name may have: a clock that stays behind for good gives every later copy
+// the same date and time, one take more each press. Nine digits never run out.
+constexpr int kMostTakes = 999999999;
+// How many takes after the newest a copy tries when names are taken by something else.
+constexpr int kTakesTried = 100;
 
 // The digits of `text` as a number; nullopt unless it is all ASCII digits (at least one).
 std::optional<std::int64_t> Digits(std::string_view text) {
@@ -65,9 +69,141 @@ std::vector<Text> FileNames(const Text& folder) {
 
 }  // namespace
 
-Text BackupFolder(const Text& localAppData, const Text& slotName) {
-  return TextConcat(localAppData, "\\", pf::Utf8ToGbk(kBackupsUnderAppData), "\\", slotName);
+// ---- Copy folder names -------------------------------------------------------------------------
+
+namespace {
+
+// The length of the character at `i` (2 for a lead byte with a trail, else 1).
+std::size_t CharLength(std::string_view text, std::size_t i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  return (b >= 0x81 && b <= 0xFE && i + 1 < text.size()) ? 2 : 1;
 }
+
+// Whether a character (one or two code page 936 bytes) is a capital that a file system ignoring
+// letter case takes for its small form: A to Z, full-width A to Z, Greek and Cyrillic capitals,
+// capital Roman numerals.
+bool IsCapital(std::string_view c) {
+  if (c.size() == 1) return c[0] >= 'A' && c[0] <= 'Z';
+  const auto lead = static_cast<unsigned char>(c[0]), trail = static_cast<unsigned char>(c[1]);
+  switch (lead) {
+    case 0xA3: return trail >= 0xC1 && trail <= 0xDA;  // Ａ to Ｚ
+    case 0xA6: return trail >= 0xA1 && trail <= 0xB8;  // Α to Ω
+    case 0xA7: return trail >= 0xA1 && trail <= 0xC1;  // А to Я
+    case 0xA2: return trail >= 0xF1 && trail <= 0xFC;  // Ⅰ to Ⅻ
+    default: return false;
+  }
+}
+
+// Where the capitals of `name` stand, "1.3"; "" when it has none.
+std::string CapitalPositions(std::string_view name) {
+  std::string positions;
+  int position = 0;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t n = CharLength(name, i);
+    ++position;
+    if (IsCapital(name.substr(i, n))) {
+      if (!positions.empty()) positions += '.';
+      positions += std::to_string(position);
+    }
+    i += n;
+  }
+  return positions;
+}
+
+// The byte offset of the last "~" that is a character of its own (not a trail byte); npos.
+std::size_t LastMark(std::string_view name) {
+  std::size_t mark = std::string_view::npos;
+  for (std::size_t i = 0; i < name.size(); i += CharLength(name, i)) {
+    if (name[i] == '~') mark = i;
+  }
+  return mark;
+}
+
+// Whether `text` is a list of positions as CapitalPositions writes one: "", "1", "1.3", ...
+bool IsPositionList(std::string_view text) {
+  if (text.empty()) return true;
+  bool afterDot = true;
+  for (char c : text) {
+    if (c == '.') {
+      if (afterDot) return false;
+      afterDot = true;
+    } else if (c >= '0' && c <= '9') {
+      afterDot = false;
+    } else {
+      return false;
+    }
+  }
+  return !afterDot;
+}
+
+// Whether a name ends like a marked folder name: "~" and a list of positions.
+bool EndsLikeMarked(std::string_view name) {
+  const std::size_t mark = LastMark(name);
+  return mark != std::string_view::npos && IsPositionList(name.substr(mark + 1));
+}
+
+}  // namespace
+
+Text BackupsRoot(const Text& localAppData) {
+  return TextConcat(localAppData, "\\", pf::Utf8ToGbk(kBackupsUnderAppData));
+}
+
+Text BackupFolder(const Text& localAppData, const Text& slotName) {
+  return TextConcat(BackupsRoot(localAppData), "\\", CopyFolderName(slotName));
+}
+
+Text CopyFolderName(const Text& slotName) {
+  const std::string positions = CapitalPositions(slotName);
+  if (positions.empty() && !EndsLikeMarked(slotName)) return slotName;
+  return TextConcat(slotName, "~", positions);
+}
+
+std::optional<Text> SlotNameOfCopyFolder(const Text& folderName) {
+  const std::size_t mark = LastMark(folderName);
+  if (mark != std::string_view::npos) {
+    Text slot = folderName.substr(0, mark);
+    if (CopyFolderName(slot) == folderName) return slot;
+  }
+  if (CopyFolderName(folderName) == folderName) return folderName;
+  return std::nullopt;
+}
+
+std::vector<CopyFolder> ListCopyFolders(const Text& localAppData) {
+  std::vector<CopyFolder> folders;
+  for (const pf::FolderEntry& entry :
+       pf::FindEntries(Join(pf::ExtendedLengthPath(BackupsRoot(localAppData)), "*.*"))) {
+    if (!entry.isFolder || entry.name == "." || entry.name == "..") continue;
+    const std::optional<Text> slot = SlotNameOfCopyFolder(entry.name);
+    folders.push_back(CopyFolder{entry.name, slot.value_or(entry.name), slot.has_value()});
+  }
+  std::sort(folders.begin(), folders.end(),
+            [](const CopyFolder& a, const CopyFolder& b) { return a.folderName < b.folderName; });
+  return folders;
+}
+
+// ---- Copy names --------------------------------------------------------------------------------
+
+namespace {
+
+Text NameOfOrder(const CopyOrder& order) {
+  char name[64];
+  std::snprintf(name, sizeof name, "ini-%08lld-%06lld",
+                static_cast<long long>(order.stamp / 1000000),
+                static_cast<long long>(order.stamp % 1000000));
+  Text result = name;
+  if (order.take > 1) result += TextConcat("-", std::to_string(order.take));
+  return TextConcat(result, kSuffix);
+}
+
+std::int64_t StampOf(const pf::LocalTime& when) {
+  return ((((std::int64_t{when.year} * 100 + when.month) * 100 + when.day) * 100 + when.hour) *
+              100 +
+          when.minute) *
+             100 +
+         when.second;
+}
+
+}  // namespace
 
 Text BackupFileName(const pf::LocalTime& when, int take) {
   char name[96];
@@ -91,12 +227,25 @@ std::optional<CopyOrder> OrderOfCopy(const Text& fileName) {
   int take = 1;
   if (name.size() > 15) {
     const std::string_view rest = name.substr(15);
-    if (rest.size() < 2 || rest[0] != '-' || rest[1] == '0') return std::nullopt;
+    if (rest.size() < 2 || rest.size() > 10 || rest[0] != '-' || rest[1] == '0')
+      return std::nullopt;
     const auto number = Digits(rest.substr(1));
     if (!number || *number < 2 || *number > kMostTakes) return std::nullopt;
     take = static_cast<int>(*number);
   }
   return CopyOrder{*date * 1000000 + *time, take};
+}
+
+Text NextCopyName(const std::vector<Text>& fileNames, const pf::LocalTime& now) {
+  std::optional<CopyOrder> newest;
+  for (const Text& name : fileNames) {
+    const std::optional<CopyOrder> order = OrderOfCopy(name);
+    if (order && (!newest || *order > *newest)) newest = order;
+  }
+  if (!newest || StampOf(now) > newest->stamp) return BackupFileName(now, 1);
+  // The clock is not past the newest copy: go on from it, so the names keep the order made.
+  if (newest->take >= kMostTakes) return {};
+  return NameOfOrder(CopyOrder{newest->stamp, newest->take + 1});
 }
 
 std::vector<Text> CopiesOldestFirst(const std::vector<Text>& fileNames) {
@@ -111,15 +260,38 @@ std::vector<Text> CopiesOldestFirst(const std::vector<Text>& fileNames) {
   return names;
 }
 
-std::vector<Text> CopiesToRemove(const std::vector<Text>& fileNames, int newestKept) {
+std::vector<Text> CopiesToRemove(const std::vector<Text>& fileNames, int newestKept,
+                                 const Text& justMade) {
   std::vector<Text> copies = CopiesOldestFirst(fileNames);
   const std::size_t kept = 1 + static_cast<std::size_t>(std::max(newestKept, 0));
   if (copies.size() <= kept) return {};
-  // Between the oldest (kept for ever) and the newest that are kept.
-  return std::vector<Text>(copies.begin() + 1, copies.end() - (kept - 1));
+  // Between the first (kept for ever) and the newest that are kept; never the copy just made,
+  // wherever its name puts it.
+  std::vector<Text> removed(copies.begin() + 1, copies.end() - (kept - 1));
+  std::erase(removed, justMade);
+  return removed;
 }
 
-CopyOutcome KeepCopy(const Text& folder, const Bytes& bytes, const pf::LocalTime& now) {
+std::vector<KeptCopy> CopiesNewestFirst(const Text& folder) {
+  const std::vector<Text> oldestFirst = CopiesOldestFirst(FileNames(folder));
+  std::vector<KeptCopy> copies;
+  copies.reserve(oldestFirst.size());
+  for (auto it = oldestFirst.rbegin(); it != oldestFirst.rend(); ++it) {
+    copies.push_back(KeptCopy{*it, it + 1 == oldestFirst.rend()});
+  }
+  return copies;
+}
+
+namespace {
+
+// Whether `name` is a temporary file that writing a copy leaves beside it when it is cut off:
+// "<copy name>.zentravo-N.tmp".
+bool IsLeftoverOfACopy(const Text& name) {
+  const std::size_t at = name.find(".zentravo-");
+  return at != Text::npos && name.ends_with(".tmp") && OrderOfCopy(name.substr(0, at)).has_value();
+}
+
+CopyOutcome KeepCopyIn(const Text& folder, const Bytes& bytes, const pf::LocalTime& now) {
   pf::IoError error = pf::IoError::kNone;
   if (folder.empty() || !pf::CreateFolders(folder, &error)) return CopyOutcome::kFailed;
   std::vector<Text> names = FileNames(folder);
@@ -127,27 +299,40 @@ CopyOutcome KeepCopy(const Text& folder, const Bytes& bytes, const pf::LocalTime
   if (!copies.empty() && FileHoldsExactly(Join(folder, copies.back()), bytes)) {
     return CopyOutcome::kSameAsNewest;
   }
-  // After the last take of the same second: retention removes the older takes, and a number used
-  // again would sort the new copy among the old ones.
-  int firstTake = 1;
-  const std::optional<CopyOrder> order = OrderOfCopy(BackupFileName(now, 1));
-  for (const Text& copy : copies) {
-    const std::optional<CopyOrder> other = OrderOfCopy(copy);
-    if (order && other && other->stamp == order->stamp)
-      firstTake = std::max(firstTake, other->take + 1);
-  }
+  // The next name in the order made; one more take while something else has taken it (a folder
+  // of that name, or a file the listing did not show).
   Text name;
-  for (int take = firstTake; take <= kMostTakes && name.empty(); ++take) {
-    const Text candidate = BackupFileName(now, take);
-    if (!pf::PathExists(pf::ExtendedLengthPath(Join(folder, candidate)))) name = candidate;
+  std::vector<Text> seen = names;
+  for (int tries = 0; tries < kTakesTried && name.empty(); ++tries) {
+    const Text candidate = NextCopyName(seen, now);
+    if (candidate.empty()) break;
+    if (!pf::PathExists(pf::ExtendedLengthPath(Join(folder, candidate)))) {
+      name = candidate;
+    } else {
+      seen.push_back(candidate);
+    }
   }
-  if (name.empty() || !WriteWholeFile(Join(folder, name), bytes)) return CopyOutcome::kFailed;
-  names.push_back(name);
-  for (const Text& old : CopiesToRemove(names)) {
-    // Not the copy just made, even when a clock set back has put it among the old ones.
-    if (old != name) pf::RemoveFile(pf::ExtendedLengthPath(Join(folder, old)));
+  if (name.empty() || WriteWholeFile(Join(folder, name), bytes) != WriteOutcome::kWritten) {
+    return CopyOutcome::kFailed;
+  }
+  seen.push_back(name);
+  for (const Text& old : CopiesToRemove(seen, kNewestCopiesKept, name)) {
+    pf::RemoveFile(pf::ExtendedLengthPath(Join(folder, old)));
+  }
+  for (const Text& leftover : names) {
+    if (IsLeftoverOfACopy(leftover)) pf::RemoveFile(pf::ExtendedLengthPath(Join(folder, leftover)));
   }
   return CopyOutcome::kMade;
+}
+
+}  // namespace
+
+CopyOutcome KeepCopy(const Text& folder, const Bytes& bytes, const pf::LocalTime& now) {
+  try {
+    return KeepCopyIn(folder, bytes, now);
+  } catch (const std::bad_alloc&) {
+    return CopyOutcome::kFailed;  // the save keeps its bytes: no copy, no write
+  }
 }
 
 }  // namespace zt

@@ -2,14 +2,22 @@
 //
 // Each slot has a folder of copies in the user's local application data folder, never under the
 // game's save root (any folder there would show up as a slot):
-//   <local app data>\Zentravo修改器\备份\<slot name>\ini-YYYYMMDD-HHMMSS.txt
-// named by the local date and time the copy was made, with "-2", "-3", ... before ".txt" when that
-// name is taken. A copy is whole or absent: it is written like the save itself, through a
-// temporary file beside it, flushed, then renamed.
+//   <local app data>\Zentravo修改器\备份\<copy folder>\ini-YYYYMMDD-HHMMSS.txt
+// The copy folder is named after the slot (CopyFolderName): the slot's name itself when it has
+// no capital letter, else the name followed by "~" and where its capitals stand ("Nova~1"), so
+// that slots whose names differ only in letter case ("nova", "Nova": Wine, Proton and Windows
+// folders marked case-sensitive keep both) never share a folder on a file system that ignores
+// letter case. A copy is named by the local date and time it was made, with "-2", "-3", ...
+// before ".txt" for later takes of the same name. A copy is whole or absent: it is written like
+// the save itself, through a temporary file beside it, flushed, then renamed.
 //
-// Retention per slot: the first copy (the oldest by its name: the save as it was before the
-// first edit) is never removed; of the others the 20 newest are kept. A copy byte for byte the
-// same as the newest one kept is not made again.
+// The names sort in the order the copies were made, whatever the clock says: when the clock
+// shows a time that is not after the newest copy's (set back by hand, a dead clock battery, the
+// autumn hour), the new copy takes the newest copy's date and time with the next take.
+//
+// Retention per slot: the first copy (the save as it was before the first edit; the first by
+// name) is never removed, nor the copy just made; of the others the 20 newest are kept. A copy
+// byte for byte the same as the newest one is not made again.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +36,36 @@ inline constexpr int kNewestCopiesKept = 20;
 // data folder.
 inline constexpr std::string_view kBackupsUnderAppData = "Zentravo修改器\\备份";
 
-// <localAppData>\Zentravo修改器\备份\<slotName> (code page 936).
+// <localAppData>\Zentravo修改器\备份 (code page 936): the folder of every slot's copy folder.
+Text BackupsRoot(const Text& localAppData);
+
+// <localAppData>\Zentravo修改器\备份\<CopyFolderName(slotName)> (code page 936).
 Text BackupFolder(const Text& localAppData, const Text& slotName);
+
+// The name of a slot's copy folder: the slot's name as it is when no character of it has a
+// capital form (A to Z, and the full-width Latin, Greek, Cyrillic capitals and capital Roman
+// numerals of code page 936), else the name, "~" and the positions of those characters (the
+// first character is 1) joined by ".": "Nova" -> "Nova~1", "NoVa" -> "NoVa~1.3", "星河" -> "星河".
+// A name that already ends in "~" and such a list is marked too ("a~1" -> "a~1~"), so every
+// slot name gives its own folder name, also ignoring letter case.
+Text CopyFolderName(const Text& slotName);
+
+// The slot name a copy folder's name stands for (the inverse of CopyFolderName); nullopt for a
+// name CopyFolderName never gives.
+std::optional<Text> SlotNameOfCopyFolder(const Text& folderName);
+
+// A slot's copy folder under BackupsRoot, found by listing it.
+struct CopyFolder {
+  Text folderName;  // the folder's own name
+  Text slotName;    // the slot's name as the folder says
+  // False for a folder named before copy folders told letter case apart (its name is not one
+  // CopyFolderName gives): its copies are of the slot named so, or of one whose name differs
+  // from it only in letter case.
+  bool exactName;
+};
+// Every slot's copy folder under <localAppData>\Zentravo修改器\备份, ordered by folder name;
+// empty when there is none or the folder cannot be listed.
+std::vector<CopyFolder> ListCopyFolders(const Text& localAppData);
 
 // "ini-20261213-014502.txt" for the first take of that second, "ini-20261213-014502-2.txt" for
 // the second (take 2), and so on.
@@ -44,13 +80,28 @@ struct CopyOrder {
 };
 std::optional<CopyOrder> OrderOfCopy(const Text& fileName);
 
-// The copies among `fileNames`, oldest first; other names are left out.
+// The name for a copy made at `now` beside `fileNames`: BackupFileName(now, 1) when now is after
+// every copy there; else the newest copy's date and time with its take + 1. So the new copy is
+// always the newest by name.
+Text NextCopyName(const std::vector<Text>& fileNames, const platform::LocalTime& now);
+
+// The copies among `fileNames`, oldest first (the order they were made); other names are left
+// out.
 std::vector<Text> CopiesOldestFirst(const std::vector<Text>& fileNames);
 
-// Which of `fileNames` retention removes: every copy except the oldest and the `newestKept`
-// newest others. Other names are never among them. Oldest first.
+// Which of `fileNames` retention removes: every copy except the first and the `newestKept`
+// newest others, and never `justMade`. Other names are never among them. Oldest first.
 std::vector<Text> CopiesToRemove(const std::vector<Text>& fileNames,
-                                 int newestKept = kNewestCopiesKept);
+                                 int newestKept = kNewestCopiesKept, const Text& justMade = {});
+
+// A copy in a slot's copy folder.
+struct KeptCopy {
+  Text fileName;  // "ini-20261213-014502.txt", in the folder
+  bool first;     // the first copy: the save as it was before the editor first changed it
+};
+// The copies in `folder` (a BackupFolder), newest (made last) first; empty when there are none
+// or the folder cannot be listed.
+std::vector<KeptCopy> CopiesNewestFirst(const Text& folder);
 
 enum class CopyOutcome {
   kMade,          // a new copy holds the bytes
@@ -58,9 +109,11 @@ enum class CopyOutcome {
   kFailed,        // no copy: the folder could not be made, or a step of writing failed
 };
 
-// Keeps a copy of `bytes` in `folder` (made with its parents when missing), named after `now`,
-// then removes what retention lets go (a copy that cannot be removed stays; that is no failure).
-// On kFailed no temporary file is left and the copies there before are as they were.
-CopyOutcome KeepCopy(const Text& folder, const Bytes& bytes, const platform::LocalTime& now);
+// Keeps a copy of `bytes` in `folder` (made with its parents when missing), named as
+// NextCopyName says, then removes what retention lets go (a copy that cannot be removed stays;
+// that is no failure) and temporary files that an earlier copy cut off left behind. On kFailed
+// no temporary file is left and the copies there before are as they were. Never throws.
+[[nodiscard]] CopyOutcome KeepCopy(const Text& folder, const Bytes& bytes,
+                                   const platform::LocalTime& now);
 
 }  // namespace zt

@@ -1,5 +1,7 @@
 #include "save/codec.h"
 
+#include <new>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -12,56 +14,109 @@ namespace pf = platform;
 // "#引号" in code page 936: stands for a double quote inside a marker.
 constexpr std::string_view kQuoteWord = "#\xD2\xFD\xBA\xC5";
 
-// A temporary file beside `path` that does not exist yet; "" when the folder is missing.
-// Several names are tried in case an earlier run was cut off and left one behind.
+constexpr int kTemporaryNames = 16;
+
+Text TemporaryName(const Text& path, int n) {
+  return TextConcat(path, ".zentravo-", std::to_string(n), ".tmp");
+}
+
+// A temporary file beside `path` that does not exist yet; not open when the folder is missing,
+// the disk is full, ... Several names are tried in case an earlier run was cut off and left one
+// behind; when all of them are taken, those leftovers are deleted (one that another program
+// holds stays) and the names tried again, so that leftovers never block writing for good.
 pf::File CreateTemporaryBeside(const Text& path, Text* temporary) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    *temporary = TextConcat(path, ".zentravo-", std::to_string(attempt), ".tmp");
-    pf::IoError error = pf::IoError::kNone;
-    pf::File file = pf::CreateNewForWriting(*temporary, &error);
-    if (file.IsOpen()) return file;
-    // Only a name that is taken is worth another try; a missing folder or a full disk is not.
-    if (error != pf::IoError::kExists) break;
+  for (int round = 0; round < 2; ++round) {
+    for (int n = 0; n < kTemporaryNames; ++n) {
+      *temporary = TemporaryName(path, n);
+      pf::IoError error = pf::IoError::kNone;
+      pf::File file = pf::CreateNewForWriting(*temporary, &error);
+      if (file.IsOpen()) return file;
+      // Only a name that is taken is worth another try; a missing folder or a full disk is not.
+      if (error != pf::IoError::kExists) {
+        temporary->clear();
+        return pf::File();
+      }
+    }
+    if (round == 0) {
+      for (int n = 0; n < kTemporaryNames; ++n) pf::RemoveFile(TemporaryName(path, n));
+    }
   }
   temporary->clear();
   return pf::File();
+}
+
+// The whole file, or nullopt when it cannot be read or is larger than any save. A missing file
+// gives empty bytes with `missingIsEmpty`, else nullopt.
+std::optional<Bytes> ReadAll(const Text& path, bool missingIsEmpty) {
+  try {
+    pf::IoError error = pf::IoError::kNone;
+    pf::File file = pf::OpenForReading(path, &error);
+    if (!file.IsOpen()) {
+      if (missingIsEmpty && error == pf::IoError::kNotFound) return Bytes();
+      return std::nullopt;
+    }
+    const std::int64_t length = pf::FileLength(file, &error);
+    if (length < 0 || length > kLargestSaveBytes) return std::nullopt;
+    Bytes data(static_cast<std::size_t>(length), '\0');
+    std::int64_t have = 0;
+    while (have < length) {
+      const std::int64_t got = pf::ReadSome(file, data.data() + have, length - have, &error);
+      if (got < 0) return std::nullopt;
+      if (got == 0) break;  // the file became shorter: what arrived is the content
+      have += got;
+    }
+    data.resize(static_cast<std::size_t>(have));
+    return data;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;  // no memory for it: unreadable, as a file larger than any save
+  }
+}
+
+WriteOutcome WriteBeside(const Text& path, const Bytes& data,
+                         const ExpectedContent& stillExpected) {
+  // A link stays a link: the file it leads to is the one replaced, from beside it. A file that
+  // does not exist yet is created by the name given.
+  const Text target = pf::ExtendedLengthPath(pf::FinalPath(path).value_or(path));
+  Text temporary;
+  pf::File file = CreateTemporaryBeside(target, &temporary);
+  if (!file.IsOpen()) return WriteOutcome::kFailed;
+  pf::IoError error = pf::IoError::kNone;
+  WriteOutcome outcome = WriteOutcome::kFailed;
+  bool ok = pf::WriteAll(file, data.data(), BytesLength(data), &error) && pf::Flush(file, &error);
+  ok = file.Close() && ok;
+  if (ok && stillExpected) {
+    const std::optional<Bytes> now = ReadAll(target, true);
+    if (!now) {
+      ok = false;
+    } else if (!stillExpected(*now)) {
+      ok = false;
+      outcome = WriteOutcome::kChangedMeanwhile;
+    }
+  }
+  if (ok) {
+    ok = pf::MoveOver(temporary, target, &error);
+    if (ok) outcome = WriteOutcome::kWritten;
+    if (!ok && error == pf::IoError::kHardLinked) outcome = WriteOutcome::kHardLinked;
+  }
+  if (!ok) pf::RemoveFile(temporary);
+  return outcome;
 }
 
 }  // namespace
 
 Bytes ReadWholeFile(const Text& path) {
   if (path.empty()) return {};
-  pf::IoError error = pf::IoError::kNone;
-  pf::File file = pf::OpenForReading(pf::ExtendedLengthPath(path), &error);
-  if (!file.IsOpen()) return {};
-  const std::int64_t length = pf::FileLength(file, &error);
-  if (length <= 0) return {};
-  Bytes data(static_cast<std::size_t>(length), '\0');
-  std::int64_t have = 0;
-  while (have < length) {
-    const std::int64_t got = pf::ReadSome(file, data.data() + have, length - have, &error);
-    if (got < 0) return {};
-    if (got == 0) break;  // the file became shorter: what arrived is the content
-    have += got;
-  }
-  data.resize(static_cast<std::size_t>(have));
-  return data;
+  return ReadAll(pf::ExtendedLengthPath(path), false).value_or(Bytes());
 }
 
-bool WriteWholeFile(const Text& path, const Bytes& data) {
-  if (path.empty()) return false;
-  // A link stays a link: the file it leads to is the one replaced, from beside it. A file that
-  // does not exist yet is created by the name given.
-  const Text target = pf::ExtendedLengthPath(pf::FinalPath(path).value_or(path));
-  Text temporary;
-  pf::File file = CreateTemporaryBeside(target, &temporary);
-  if (!file.IsOpen()) return false;
-  pf::IoError error = pf::IoError::kNone;
-  bool ok = pf::WriteAll(file, data.data(), BytesLength(data), &error) && pf::Flush(file, &error);
-  ok = file.Close() && ok;
-  ok = ok && pf::MoveOver(temporary, target, &error);
-  if (!ok) pf::RemoveFile(temporary);
-  return ok;
+WriteOutcome WriteWholeFile(const Text& path, const Bytes& data,
+                            const ExpectedContent& stillExpected) {
+  if (path.empty()) return WriteOutcome::kFailed;
+  try {
+    return WriteBeside(path, data, stillExpected);
+  } catch (const std::bad_alloc&) {
+    return WriteOutcome::kFailed;  // a path's few bytes: nothing was replaced
+  }
 }
 
 bool HasByteOrderMark(const Bytes& data) {

@@ -5,6 +5,9 @@
 //   write = ReplaceField (money) -> ReplaceField (points) -> EncodeSaveText -> WriteWholeFile
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "text/text.h"
 
 namespace zt {
@@ -15,19 +18,44 @@ inline constexpr std::string_view kPointsKey = "ability_point=";
 inline constexpr std::string_view kPointsEnd = "EX=15";
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// The whole file; empty bytes when it is missing, a folder, unreadable, empty or held by a writer.
-// Other readers may open the file meanwhile; writers may not.
+// The largest file read as a save: 256 MiB. The game's saves are a few megabytes at most, and the
+// editor's boxes already take minutes over a 64 MB text; a bigger file is no save of this game (a
+// broken disk, a sparse file of terabytes), and reading it would only exhaust memory.
+inline constexpr std::int64_t kLargestSaveBytes = std::int64_t{256} << 20;
+
+// The whole file; empty bytes when it is missing, a folder, unreadable, empty, held by a writer,
+// or larger than kLargestSaveBytes (nothing is allocated for it then). Other readers may open
+// the file meanwhile; writers may not. Never throws: memory that runs out reads as unreadable.
 Bytes ReadWholeFile(const Text& path);
+
+enum class WriteOutcome {
+  kWritten,           // the file holds the new bytes
+  kFailed,            // the file keeps its bytes: a step of writing failed (see WriteWholeFile)
+  kChangedMeanwhile,  // the file no longer held what the caller expected: nothing replaced
+  kHardLinked,        // the file has other names (hard links): nothing replaced, so every name
+                      // still shows the same bytes
+};
+
+// Says, right before the file is replaced, whether the bytes it holds then (empty when it is
+// gone) are still the ones the caller expects to write over.
+using ExpectedContent = std::function<bool(const Bytes& now)>;
 
 // Replaces the file's content by `data` without ever leaving it truncated or half-written: the
 // bytes go to a temporary file in the same folder, are flushed, and that file then takes the
-// place of the old one in one step. True on success. On failure the file keeps its exact bytes,
-// the temporary file is gone, and the result is false: an empty path, a missing folder (nothing
-// is created), a read-only file, a file held by another program, a full disk.
+// place of the old one in one step, with the old one's attributes. On any outcome but kWritten
+// the file keeps its exact bytes and the temporary file is gone. kFailed: an empty path, a
+// missing folder (nothing is created), a read-only file, a file held by another program, a full
+// disk, a file that cannot be read for `stillExpected`. When `stillExpected` is given, it is asked
+// after the temporary file is flushed and just before the replace; kChangedMeanwhile when it
+// says no. A file with more than one name is never replaced (kHardLinked): a replace would give
+// this name the new bytes and leave the other names with the old ones.
+// Temporary files "<name>.zentravo-N.tmp" left by a run that was cut off do not stand in the
+// way: when every name is taken, the leftovers are deleted and the names used again.
 // A path through a symbolic link replaces the file the link leads to (the temporary file lies
 // beside that file) and leaves the link as it is. Both functions reach exactly the file named,
 // also in a folder whose name ends with a dot or a space (platform::ExtendedLengthPath).
-bool WriteWholeFile(const Text& path, const Bytes& data);
+[[nodiscard]] WriteOutcome WriteWholeFile(const Text& path, const Bytes& data,
+                                          const ExpectedContent& stillExpected = nullptr);
 
 // The UTF-8 bytes of a slot file as code page 936 text. Lenient: invalid UTF-8 and characters
 // code page 936 cannot write become "?"; a zero byte ends the text there. A leading UTF-8

@@ -185,18 +185,18 @@ TEST(ReadWholeFile, ChineseFolderAndFileNames) {
   const Text path = TextConcat(dir.Join(folder), kWindows ? "\\" : "/", "\xD6\xD0.txt");
   WriteBytes(test::FsPath(path), "x=1");
   EXPECT_EQ(ReadWholeFile(path), "x=1");
-  EXPECT_TRUE(WriteWholeFile(path, "x=2"));
+  EXPECT_EQ(WriteWholeFile(path, "x=2"), WriteOutcome::kWritten);
   EXPECT_EQ(ReadBytes(test::FsPath(path)), "x=2");
 }
 
 TEST(WriteWholeFile, ReplacesCreatesAndLeavesNoTemporaryFile) {
   TempFolder dir;
   const Text path = dir.Join("ini.txt");
-  EXPECT_TRUE(WriteWholeFile(path, "new\0file"s));  // created where missing
+  EXPECT_EQ(WriteWholeFile(path, "new\0file"s), WriteOutcome::kWritten);  // created where missing
   EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "new\0file"s);
-  EXPECT_TRUE(WriteWholeFile(path, "second"));
+  EXPECT_EQ(WriteWholeFile(path, "second"), WriteOutcome::kWritten);
   EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "second");
-  EXPECT_TRUE(WriteWholeFile(path, ""));
+  EXPECT_EQ(WriteWholeFile(path, ""), WriteOutcome::kWritten);
   EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "");
   EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
 }
@@ -204,9 +204,10 @@ TEST(WriteWholeFile, ReplacesCreatesAndLeavesNoTemporaryFile) {
 TEST(WriteWholeFile, RefusesAndKeepsTheFile) {
   TempFolder dir;
   // A missing folder: false, and nothing is created.
-  EXPECT_FALSE(WriteWholeFile(dir.Join("gone") + (kWindows ? "\\ini.txt" : "/ini.txt"), "x"));
+  EXPECT_EQ(WriteWholeFile(dir.Join("gone") + (kWindows ? "\\ini.txt" : "/ini.txt"), "x"),
+            WriteOutcome::kFailed);
   EXPECT_TRUE(test::Listing(dir.fs()).empty());
-  EXPECT_FALSE(WriteWholeFile("", "x"));
+  EXPECT_EQ(WriteWholeFile("", "x"), WriteOutcome::kFailed);
 
   // A read-only save stays as it was.
   const auto file = dir.fs() / "ini.txt";
@@ -214,7 +215,7 @@ TEST(WriteWholeFile, RefusesAndKeepsTheFile) {
   std::filesystem::permissions(file, std::filesystem::perms::owner_read |
                                          std::filesystem::perms::group_read |
                                          std::filesystem::perms::others_read);
-  EXPECT_FALSE(WriteWholeFile(dir.Join("ini.txt"), "new"));
+  EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), "new"), WriteOutcome::kFailed);
   EXPECT_EQ(ReadBytes(file), "old");
   EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
 }
@@ -236,7 +237,7 @@ TEST(WholeFile, AFolderNameEndingInADotOrASpaceIsNotItsTwin) {
     WriteBytes(test::ExactPath(dir.fs() / name / "ini.txt"), "own");
     const Text path = TextConcat(dir.Join(name), kWindows ? "\\ini.txt" : "/ini.txt");
     EXPECT_EQ(ReadWholeFile(path), "own");
-    EXPECT_TRUE(WriteWholeFile(path, "new"));
+    EXPECT_EQ(WriteWholeFile(path, "new"), WriteOutcome::kWritten);
     EXPECT_EQ(ReadBytes(test::ExactPath(dir.fs() / name / "ini.txt")), "new");
     EXPECT_EQ(ReadBytes(test::ExactPath(dir.fs() / "Nova" / "ini.txt")), "twin");
     EXPECT_EQ(test::Listing(test::ExactPath(dir.fs() / name)), std::vector<std::string>{"ini.txt"});
@@ -257,14 +258,72 @@ TEST(WriteWholeFile, ThroughALinkReplacesTheFileItLeadsTo) {
   if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
   const Text link = TextConcat(dir.Join("slot"), kWindows ? "\\ini.txt" : "/ini.txt");
   EXPECT_EQ(ReadWholeFile(link), "old");
-  EXPECT_TRUE(WriteWholeFile(link, "new"));
+  EXPECT_EQ(WriteWholeFile(link, "new"), WriteOutcome::kWritten);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.fs() / "slot" / "ini.txt"));
   EXPECT_EQ(ReadBytes(dir.fs() / "synced" / "real.txt"), "new");
   EXPECT_EQ(test::Listing(dir.fs() / "synced"), std::vector<std::string>{"real.txt"});
   EXPECT_EQ(test::Listing(dir.fs() / "slot"), std::vector<std::string>{"ini.txt"});
 }
 
+// Makes the file `size` bytes long, sparse where the file system allows it.
+bool Lengthen(const std::filesystem::path& file, std::uintmax_t size) {
 #ifdef _WIN32
+  HANDLE h =
+      ::CreateFileW(file.wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  const bool ok = ::SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(h);
+  ::CloseHandle(h);
+  return ok;
+#else
+  std::error_code error;
+  std::filesystem::resize_file(file, size, error);
+  return !error;
+#endif
+}
+
+// A file far larger than any save (a sparse file of terabytes, a broken disk) reads as
+// unreadable, without memory being asked for it; so does one just past the bound. The check
+// before a replace cannot read it either: nothing is replaced.
+TEST(ReadWholeFile, AFileLargerThanAnySaveReadsAsUnreadable) {
+  for (const std::uintmax_t size :
+       {static_cast<std::uintmax_t>(kLargestSaveBytes) + 1, std::uintmax_t{4} << 40}) {
+    SCOPED_TRACE(size);
+    TempFolder dir;
+    WriteBytes(dir.fs() / "ini.txt", "cashAmount=1500\r\n");
+    if (!Lengthen(dir.fs() / "ini.txt", size)) GTEST_SKIP() << "no sparse file of this size here";
+    EXPECT_EQ(ReadWholeFile(dir.Join("ini.txt")), "");
+    EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), "new", [](const Bytes&) { return true; }),
+              WriteOutcome::kFailed);
+    EXPECT_EQ(std::filesystem::file_size(dir.fs() / "ini.txt"), size);
+    EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
+  }
+}
+
+#ifdef _WIN32
+// The replace keeps the save's attributes: hidden, system, archive, not indexed.
+TEST(WriteWholeFile, KeepsTheFilesAttributes) {
+  for (const DWORD attributes :
+       {DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+        DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_ARCHIVE}}) {
+    SCOPED_TRACE(attributes);
+    TempFolder dir;
+    WriteBytes(dir.fs() / "ini.txt", "old");
+    const std::wstring wide = (dir.fs() / "ini.txt").wstring();
+    ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), attributes));
+    // Wine shows every file as archived; hidden and system it keeps as Windows does.
+    const DWORD before = ::GetFileAttributesW(wide.c_str());
+    if ((before & attributes) != attributes) {
+      GTEST_SKIP() << "this file system does not keep attributes";
+    }
+    EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), "new"), WriteOutcome::kWritten);
+    EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "new");
+    EXPECT_EQ(::GetFileAttributesW(wide.c_str()), before);
+    ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 // Another program holding the save: reading is refused while it writes, and writing is refused
 // while it holds the file without sharing.
 TEST(WholeFile, HeldByAnotherHandle) {
@@ -279,7 +338,7 @@ TEST(WholeFile, HeldByAnotherHandle) {
 
   HANDLE holder = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  EXPECT_FALSE(WriteWholeFile(dir.Join("ini.txt"), "new"));
+  EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), "new"), WriteOutcome::kFailed);
   ::CloseHandle(holder);
   EXPECT_EQ(ReadBytes(dir.fs() / "ini.txt"), "old");
   EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});

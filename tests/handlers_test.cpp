@@ -782,7 +782,7 @@ TEST_F(HandlersTest, EveryFailingFileStepLeavesTheSaveWholeAndIsReported) {
   const Bytes before = "\xEF\xBB\xBF" + SaveText("1500", "12");
   const Bytes after = "\xEF\xBB\xBF" + SaveText("2000", "30");
   int copyRefusals = 0;
-  for (Call call : {Call::kOpen, Call::kStat, Call::kRead, Call::kWrite, Call::kFlush, Call::kClose,
+  for (Call call : {Call::kOpen, Call::kStat, Call::kRead, Call::kWrite, Call::kFlushFile, Call::kClose,
                     Call::kRename, Call::kListFolder, Call::kMakeFolder, Call::kRemove}) {
     for (int n = 1;; ++n) {
       std::error_code ignored;

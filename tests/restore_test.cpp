@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "save/codec.h"
 #include "save/locations.h"
 #include "shell/headless/headless_window.h"
+#include "tests/fault_sweep.h"
 #include "tests/native_errors.h"
 #include "tests/save_tree_fixture.h"
 
@@ -257,17 +259,19 @@ TEST(RestoreValues, TheStartOfTheSaveGivesWhatTheWholeSaveGives) {
   }
 }
 
+// Whichever system call of reading a copy fails, its row says it cannot be read; only a failed
+// close, after everything was read, changes nothing.
 TEST_F(RestoreTest, ACopyThatCannotBeReadSaysSo) {
-  const fs::path path = PutCopy("slot", "ini-20261213-120000.txt", SaveText("1500", "12"));
-  for (Call call : {Call::kOpen, Call::kStat, Call::kRead}) {
-    platform::faults::Arm({call, 1, test::kIoFailure});
-    const CopyValues values =
-        ReadCopyValues(TextConcat(CopyFolder("slot"), "\\ini-20261213-120000.txt"));
-    EXPECT_GT(platform::faults::Fired(), 0);
-    platform::faults::Reset();
-    EXPECT_FALSE(values.readable) << static_cast<int>(call);
-    EXPECT_EQ(values.money, "");
-  }
+  PutCopy("slot", "ini-20261213-120000.txt", SaveText("1500", "12"));
+  const Text path = TextConcat(CopyFolder("slot"), "\\ini-20261213-120000.txt");
+  CopyValues values;
+  test::FailEachCall([] {}, [&] { values = ReadCopyValues(path); }, test::kIoFailure,
+                     [&](const test::FailedCall& failed) {
+                       const bool closing = failed.what.rfind("close", 0) == 0 ||
+                                            failed.what.rfind("CloseHandle", 0) == 0;
+                       EXPECT_EQ(values.readable, closing);
+                       EXPECT_EQ(values.money, closing ? "1500" : "");
+                     });
   platform::faults::Arm({Call::kOpen, 1, test::kIoFailure});
   const std::vector<CopyRow> rows = ListCopies(CopyFolder("slot"));
   platform::faults::Reset();
@@ -428,48 +432,67 @@ TEST_F(RestoreTest, ARefusedRestoreChangesNothing) {
   }
 }
 
-// Every system call of a restore fails in turn, at its first, second, ... call: reading the copy,
-// reading and keeping the current save, replacing it. The save is then either as it was, with a
-// failure said, or the copy's bytes with the old ones kept as a copy; nothing is left over.
+// Every system call of a restore fails in turn: reading the copy, reading and keeping the current
+// save, replacing it. The save is then either as it was, with the failed step said, or the copy's
+// bytes with the old ones kept as a copy; nothing is left beside the save or among the copies.
 TEST_F(RestoreTest, EveryFailingStepLeavesTheSaveWholeAndIsReported) {
   const Bytes current = SaveText("9999", "99");
   const Bytes restored = SaveText("1500", "12");
   const std::vector<Text> failures = {
       Message(kRestoreCopyUnreadableMessage), Message(kBackupFailedMessage),
-      Message(kRestoreFolderFailedMessage), Message(kRestoreWriteFailedMessage)};
-  for (Call call : {Call::kOpen, Call::kStat, Call::kRead, Call::kWrite, Call::kFlush, Call::kClose,
-                    Call::kRename, Call::kListFolder, Call::kMakeFolder, Call::kRemove}) {
-    for (int n = 1;; ++n) {
-      const std::string where =
-          "call " + std::to_string(static_cast<int>(call)) + ", n " + std::to_string(n);
-      std::error_code ignored;
-      fs::remove_all(tree().BackupsRoot(), ignored);
-      tree().WriteSlotFile("slot", current);
-      PutCopy("slot", "ini-20251213-120000.txt", restored);
-      HeadlessWindow w;
-      platform::faults::Arm({call, n, test::kIoFailure});
-      const RestoreOutcome outcome = RestoreCopy(w, RequestFor("slot", "ini-20251213-120000.txt"));
-      const bool fired = platform::faults::Fired() > 0;
-      platform::faults::Reset();
-      ASSERT_EQ(w.Messages().size(), 1u) << where;
-      if (outcome == RestoreOutcome::kRestored) {
-        EXPECT_EQ(tree().ReadSlotFile("slot"), restored) << where;
-        EXPECT_EQ(w.Messages()[0], Message(kRestoredMessage)) << where;
-        EXPECT_EQ(CopiesOf("slot").back(), current) << where << ": no copy of the save replaced";
-      } else {
-        EXPECT_EQ(tree().ReadSlotFile("slot"), current) << where;
-        EXPECT_NE(std::find(failures.begin(), failures.end(), w.Messages()[0]), failures.end())
-            << where;
-      }
-      EXPECT_EQ(test::Listing(tree().SlotFile("slot").parent_path()),
-                std::vector<std::string>{"ini.txt"})
-          << where << ": something was left beside the save";
-      for (const std::string& name : tree().Copies("slot")) {
-        EXPECT_EQ(name.find(".tmp"), std::string::npos) << where << ": " << name;
-      }
-      if (!fired) break;
+      Message(kRestoreFolderFailedMessage), Message(kRestoreWriteFailedMessage),
+      Message(kRestoreChangedMeanwhileMessage)};
+  std::optional<HeadlessWindow> w;
+  RestoreOutcome outcome = RestoreOutcome::kWriteFailed;
+  const auto prepare = [&] {
+    std::error_code ignored;
+    fs::remove_all(tree().BackupsRoot(), ignored);
+    tree().WriteSlotFile("slot", current);
+    PutCopy("slot", "ini-20251213-120000.txt", restored);
+    ForgetSlotRecords();
+  };
+  const auto run = [&] {
+    w.emplace();
+    outcome = RestoreCopy(*w, RequestFor("slot", "ini-20251213-120000.txt"));
+  };
+  int refused = 0;
+  test::FailEachCall(prepare, run, test::kIoFailure, [&](const test::FailedCall&) {
+    ASSERT_EQ(w->Messages().size(), 1u);
+    if (outcome == RestoreOutcome::kRestored) {
+      EXPECT_EQ(tree().ReadSlotFile("slot"), restored);
+      EXPECT_EQ(w->Messages()[0], Message(kRestoredMessage));
+      EXPECT_EQ(CopiesOf("slot").back(), current) << "the save replaced has no copy";
+    } else {
+      ++refused;
+      EXPECT_EQ(tree().ReadSlotFile("slot"), current);
+      EXPECT_NE(std::find(failures.begin(), failures.end(), w->Messages()[0]), failures.end());
     }
-  }
+    EXPECT_EQ(test::Listing(tree().SlotFile("slot").parent_path()),
+              std::vector<std::string>{"ini.txt"})
+        << "something was left beside the save";
+    for (const std::string& name : tree().Copies("slot")) {
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+  });
+  EXPECT_GT(refused, 0);
+}
+
+// A game save that lands while the restore keeps its copy has no copy of its own: it is not
+// replaced, and the player is told.
+TEST_F(RestoreTest, ASaveWrittenWhileItsCopyIsKeptIsNotReplaced) {
+  const Bytes game = SaveText("4242", "42");
+  tree().WriteSlotFile("slot", SaveText("9999", "99"));
+  PutCopy("slot", "ini-20251213-120000.txt", SaveText("1500", "12"));
+  HeadlessWindow w;
+  // The copy of the current save is made (its file flushed first); the game writes its save while
+  // the restored bytes are being flushed, before the replace.
+  platform::faults::Before(Call::kFlushFile, 2,
+                           [&] { test::WriteBytes(tree().SlotFile("slot"), game); });
+  const RestoreOutcome outcome = RestoreCopy(w, RequestFor("slot", "ini-20251213-120000.txt"));
+  platform::faults::Reset();
+  EXPECT_EQ(outcome, RestoreOutcome::kChangedMeanwhile);
+  EXPECT_EQ(w.Messages(), std::vector<Text>{Message(kRestoreChangedMeanwhileMessage)});
+  EXPECT_EQ(tree().ReadSlotFile("slot"), game);
 }
 
 }  // namespace

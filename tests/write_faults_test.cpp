@@ -1,18 +1,22 @@
 // Writing, reading and listing when the system lets us down. Faults are injected at the system
 // calls themselves (platform/platform.h, "Fault seam") with the system's own errors, so every run
-// goes through the error mapping, the waits for a held file and the restart after a signal. The
-// write loops fail the Nth call of a kind for N = 1, 2, ... until no fault fires; after each run
-// the save is byte for byte either the old or the new content, the result says which, and no
-// temporary file is left beside it.
+// goes through the error mapping, the waits for a held file and the restart after a signal.
+// Each operation's calls are recorded and compared with the expected ones, then failed one at a
+// time (tests/fault_sweep.h); each call's row says how the operation must end then. After a
+// write the save is byte for byte either the old or the new content, the result says which, and
+// no temporary file is left beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "save/codec.h"
 #include "save/locations.h"
+#include "tests/fault_sweep.h"
 #include "tests/native_errors.h"
 #include "tests/test_files.h"
 
@@ -41,81 +45,162 @@ struct FaultReset {
 const Bytes kOld = "cashAmount=1500\r\ncash_increase_during_quarter=0\r\n";
 const Bytes kNew = "cashAmount=99999\r\ncash_increase_during_quarter=0\r\nability_point=35\r\n";
 
-// A fault for a loop, and whether the file steps absorb it wherever it hits: then the operation
-// ends as it does without faults.
-struct Row {
-  const char* what;
-  Fault fault;  // its nth is the loop's N
-  bool absorbed;
+// ---- WriteWholeFile, one system call at a time -------------------------------------------------
+// The calls WriteWholeFile makes to replace a file that exists, with a check of the file's bytes
+// before the replace, in order; and for each, how the write ends when that call fails: with an
+// error that is no held file (I/O error), held a moment (that call only), held for good (that
+// call and every later one of its kind), and (POSIX) interrupted by a signal. O: the result is
+// no success and the file keeps the old bytes; N: success and the new bytes.
+struct Step {
+  const char* call;
+  const char* whenItFails;  // one letter per column above
 };
 
 #ifdef _WIN32
-const Row kWriteRows[] = {
-    {"CreateFileW: name taken", {Call::kOpen, 1, ERROR_FILE_EXISTS}, true},
-    {"CreateFileW: every name taken",
-     {Call::kOpen, 1, ERROR_FILE_EXISTS, Times::kFromThenOn},
-     false},
-    {"CreateFileW denied", {Call::kOpen, 1, ERROR_ACCESS_DENIED}, false},
-    {"WriteFile: disk full", {Call::kWrite, 1, ERROR_DISK_FULL}, false},
-    {"WriteFile short", {Call::kWrite, 1, kShortTransfer}, true},
-    {"WriteFile short every time", {Call::kWrite, 1, kShortTransfer, Times::kFromThenOn}, true},
-    {"FlushFileBuffers fails", {Call::kFlush, 1, ERROR_IO_DEVICE}, false},
-    {"CloseHandle fails", {Call::kClose, 1, ERROR_IO_DEVICE}, false},
-    {"GetFileAttributesW fails", {Call::kStat, 1, ERROR_IO_DEVICE}, false},
-    {"MoveFileExW: sharing violation a moment", {Call::kRename, 1, ERROR_SHARING_VIOLATION}, true},
-    {"MoveFileExW: access denied a moment", {Call::kRename, 1, ERROR_ACCESS_DENIED}, true},
-    {"MoveFileExW: lock violation a moment", {Call::kRename, 1, ERROR_LOCK_VIOLATION}, true},
-    {"MoveFileExW: held for good",
-     {Call::kRename, 1, ERROR_SHARING_VIOLATION, Times::kFromThenOn},
-     false},
-    {"MoveFileExW: another drive", {Call::kRename, 1, ERROR_NOT_SAME_DEVICE}, false},
+const Step kWriteSteps[] = {
+    {"CreateFileW ini.txt.zentravo-0.tmp GENERIC_WRITE CREATE_NEW", "OOO"},
+    {"WriteFile", "OOO"},
+    {"FlushFileBuffers", "OOO"},  // the temporary file's bytes are on the disk before the move
+    {"CloseHandle", "OOO"},
+    {"CreateFileW ini.txt GENERIC_READ OPEN_EXISTING", "OOO"},  // the check before the replace
+    {"GetFileSizeEx", "OOO"},
+    {"ReadFile", "OOO"},
+    {"CloseHandle", "NNN"},
+    {"CreateFileW ini.txt 0 OPEN_EXISTING", "OOO"},  // what the file there is
+    {"GetFileInformationByHandle", "OOO"},
+    {"CloseHandle", "NNN"},
+    {"SetFileAttributesW ini.txt.zentravo-0.tmp 0x20", "NNN"},  // its attributes kept
+    {"MoveFileExW ini.txt.zentravo-0.tmp ini.txt "
+     "MOVEFILE_REPLACE_EXISTING|MOVEFILE_WRITE_THROUGH",
+     "ONO"},
 };
+const int kErrors[] = {ERROR_IO_DEVICE, ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION};
+const Times kTimes[] = {Times::kOnce, Times::kOnce, Times::kFromThenOn};
 #else
-const Row kWriteRows[] = {
-    {"open: name taken", {Call::kOpen, 1, EEXIST}, true},
-    {"open: every name taken", {Call::kOpen, 1, EEXIST, Times::kFromThenOn}, false},
-    {"open interrupted", {Call::kOpen, 1, EINTR}, true},
-    {"open denied", {Call::kOpen, 1, EACCES}, false},
-    {"write: disk full", {Call::kWrite, 1, ENOSPC}, false},
-    {"write interrupted", {Call::kWrite, 1, EINTR}, true},
-    {"write short", {Call::kWrite, 1, kShortTransfer}, true},
-    {"write short every time", {Call::kWrite, 1, kShortTransfer, Times::kFromThenOn}, true},
-    {"fsync interrupted", {Call::kFlush, 1, EINTR}, true},
-    {"fsync fails", {Call::kFlush, 1, EIO}, false},
-    {"close fails", {Call::kClose, 1, EIO}, false},
-    {"stat fails", {Call::kStat, 1, EIO}, false},
-    {"chmod refused", {Call::kChmod, 1, EPERM}, true},
-    {"rename: busy a moment", {Call::kRename, 1, EBUSY}, true},
-    {"rename: text busy a moment", {Call::kRename, 1, ETXTBSY}, true},
-    {"rename: busy for good", {Call::kRename, 1, EBUSY, Times::kFromThenOn}, false},
-    {"rename: another device", {Call::kRename, 1, EXDEV}, false},
+const Step kWriteSteps[] = {
+    {"open ini.txt.zentravo-0.tmp O_WRONLY|O_CREAT|O_EXCL", "OOON"},
+    {"write", "OOON"},
+    {"fsync", "OOON"},  // the temporary file's bytes are on the disk before the rename
+    {"close", "OOOO"},
+    {"open ini.txt O_RDONLY", "OOON"},  // the check before the replace
+    {"fstat", "OOOO"},
+    {"fstat", "OOOO"},
+    {"read", "OOON"},
+    {"close", "NNNN"},
+    {"stat ini.txt", "OOOO"},  // whether the file there may be replaced
+    {"chmod ini.txt.zentravo-0.tmp", "NNNN"},
+    {"rename ini.txt.zentravo-0.tmp ini.txt", "ONOO"},
+    {"open <folder> O_RDONLY|O_DIRECTORY", "NNNN"},  // the new name made durable
+    {"fsync folder", "NNNN"},
+    {"close", "NNNN"},
 };
+const int kErrors[] = {EIO, EBUSY, EBUSY, EINTR};
+const Times kTimes[] = {Times::kOnce, Times::kOnce, Times::kFromThenOn, Times::kOnce};
 #endif
+
+const char* const kColumns[] = {"I/O error", "held a moment", "held for good", "interrupted"};
+
+WriteOutcome WriteCheckingForOld(const test::TempFolder& dir) {
+  return WriteWholeFile(dir.Join("ini.txt"), kNew, [](const Bytes& now) { return now == kOld; });
+}
+
+TEST(WriteCalls, TheSystemCallsOfAReplaceAreTheExpectedOnes) {
+  test::TempFolder dir;
+  test::WriteBytes(dir.fs() / "ini.txt", kOld);
+  std::vector<std::string> expected;
+  for (const Step& step : kWriteSteps) expected.push_back(step.call);
+  EXPECT_EQ(test::RecordCalls([&] { EXPECT_EQ(WriteCheckingForOld(dir), WriteOutcome::kWritten); }),
+            expected);
+  EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt"), kNew);
+}
 
 TEST(WriteFaults, SaveIsOldOrNewNeverBroken) {
   FaultReset reset;
-  for (const Row& row : kWriteRows) {
-    int fired = 0;
-    for (int n = 1;; ++n) {
-      SCOPED_TRACE(std::string(row.what) + " at call " + std::to_string(n));
-      test::TempFolder dir;
-      test::WriteBytes(dir.fs() / "ini.txt", kOld);
-      Fault fault = row.fault;
-      fault.nth = n;
-      faults::Arm(fault);
-      const bool ok = WriteWholeFile(dir.Join("ini.txt"), kNew);
-      const bool hit = faults::Fired() > 0;
-      faults::Reset();
-      EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
-      EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt"), ok ? kNew : kOld);
-      if (row.absorbed) {
-        EXPECT_TRUE(ok);
-      }
-      if (!hit) break;  // every call of this kind has had its turn
-      ++fired;
-    }
-    EXPECT_GT(fired, 0) << row.what << " never reached its call";
+  for (std::size_t column = 0; column < std::size(kErrors); ++column) {
+    SCOPED_TRACE(kColumns[column]);
+    test::TempFolder dir;
+    WriteOutcome outcome = WriteOutcome::kFailed;
+    test::FailEachCall(
+        [&] {
+          std::filesystem::remove_all(dir.fs() / "ini.txt");
+          test::WriteBytes(dir.fs() / "ini.txt", kOld);
+        },
+        [&] { outcome = WriteCheckingForOld(dir); }, kErrors[column],
+        [&](const test::FailedCall& failed) {
+          ASSERT_LT(failed.index, std::size(kWriteSteps));
+          EXPECT_EQ(failed.what, kWriteSteps[failed.index].call);
+          const bool replaced = kWriteSteps[failed.index].whenItFails[column] == 'N';
+          EXPECT_EQ(outcome == WriteOutcome::kWritten, replaced);
+          EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt"), replaced ? kNew : kOld);
+          EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
+        },
+        kTimes[column]);
   }
+}
+
+// Reads and writes that move only part of the bytes asked for, every time, still move them all.
+TEST(WriteFaults, ShortTransfersComplete) {
+  FaultReset reset;
+  test::TempFolder dir;
+  test::WriteBytes(dir.fs() / "ini.txt", kOld);
+  faults::Arm({Call::kWrite, 1, kShortTransfer, Times::kFromThenOn});
+  faults::Arm({Call::kRead, 1, kShortTransfer, Times::kFromThenOn});
+  EXPECT_EQ(WriteCheckingForOld(dir), WriteOutcome::kWritten);
+  EXPECT_GT(faults::Fired(Call::kWrite), 1);
+  EXPECT_GT(faults::Fired(Call::kRead), 1);
+  faults::Reset();
+  EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt"), kNew);
+}
+
+// A game save that lands while the editor makes its copy: the check right before the replace
+// sees it, nothing is replaced and the temporary file goes. The check is given the file's bytes
+// as they are then (empty when it is gone).
+TEST(WriteFaults, AFileChangedBeforeTheReplaceIsNotReplaced) {
+  const struct {
+    const char* what;
+    std::optional<Bytes> there;  // nullopt: no file
+    WriteOutcome want;
+  } cases[] = {
+      {"the expected bytes", kOld, WriteOutcome::kWritten},
+      {"a game save landed", kOld + "quarter=2\r\n", WriteOutcome::kChangedMeanwhile},
+      {"emptied", Bytes(), WriteOutcome::kChangedMeanwhile},
+      {"gone", std::nullopt, WriteOutcome::kChangedMeanwhile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempFolder dir;
+    if (c.there) test::WriteBytes(dir.fs() / "ini.txt", *c.there);
+    std::optional<Bytes> seen;
+    EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), kNew,
+                             [&](const Bytes& now) {
+                               seen = now;
+                               return now == kOld;
+                             }),
+              c.want);
+    EXPECT_EQ(seen, c.there.value_or(Bytes()));
+    if (c.want == WriteOutcome::kWritten) {
+      EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt"), kNew);
+    } else if (c.there) {
+      EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt"), *c.there);
+    }
+    EXPECT_EQ(test::Listing(dir.fs()),
+              c.there ? std::vector<std::string>{"ini.txt"} : std::vector<std::string>{});
+  }
+}
+
+// A save with two names (a hard link, made by a backup tool or by hand): a replace would give
+// one name the new bytes and leave the other with the old. Nothing is replaced; both names keep
+// the same bytes, and the result says why.
+TEST(WriteFaults, AHardLinkedFileIsNotSplit) {
+  test::TempFolder dir;
+  test::WriteBytes(dir.fs() / "ini.txt", kOld);
+  std::error_code error;
+  std::filesystem::create_hard_link(dir.fs() / "ini.txt", dir.fs() / "other.txt", error);
+  if (error) GTEST_SKIP() << "no hard links here: " << error.message();
+  EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), kNew), WriteOutcome::kHardLinked);
+  EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt"), kOld);
+  EXPECT_EQ(test::ReadBytes(dir.fs() / "other.txt"), kOld);
+  EXPECT_EQ(test::Listing(dir.fs()), (std::vector<std::string>{"ini.txt", "other.txt"}));
 }
 
 // A file another program holds is tried again, kHeldFileRetry.tries times in all; other errors
@@ -147,7 +232,7 @@ TEST(WriteFaults, AHeldFileIsWaitedForAWhile) {
     test::TempFolder dir;
     test::WriteBytes(dir.fs() / "ini.txt", kOld);
     for (const Fault& f : c.faults) faults::Arm(f);
-    EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), kNew), c.ok);
+    EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), kNew) == WriteOutcome::kWritten, c.ok);
     EXPECT_EQ(faults::Calls(c.counted), c.calls);
     faults::Reset();
     EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt"), c.ok ? kNew : kOld);
@@ -156,16 +241,38 @@ TEST(WriteFaults, AHeldFileIsWaitedForAWhile) {
 }
 
 // A run that was cut off may have left a temporary file behind: the write takes the next name
-// and leaves the other file alone.
-TEST(WriteFaults, ALeftoverTemporaryFileIsPassedOver) {
-  test::TempFolder dir;
-  test::WriteBytes(dir.fs() / "ini.txt", kOld);
-  test::WriteBytes(dir.fs() / "ini.txt.zentravo-0.tmp", "left over");
-  EXPECT_TRUE(WriteWholeFile(dir.Join("ini.txt"), kNew));
-  EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt"), kNew);
-  EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt.zentravo-0.tmp"), "left over");
-  EXPECT_EQ(test::Listing(dir.fs()),
-            (std::vector<std::string>{"ini.txt", "ini.txt.zentravo-0.tmp"}));
+// and leaves the other file alone. When every name is taken (a crash at each of many writes, a
+// scanner holding them as they were cleared), the leftovers go and the write goes on; when none
+// can go, the write fails and the save keeps its bytes, and the next write tries again.
+TEST(WriteFaults, LeftoverTemporaryFilesNeverBlockWriting) {
+  FaultReset reset;
+  {
+    test::TempFolder dir;
+    test::WriteBytes(dir.fs() / "ini.txt", kOld);
+    test::WriteBytes(dir.fs() / "ini.txt.zentravo-0.tmp", "left over");
+    EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), kNew), WriteOutcome::kWritten);
+    EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt"), kNew);
+    EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt.zentravo-0.tmp"), "left over");
+    EXPECT_EQ(test::Listing(dir.fs()),
+              (std::vector<std::string>{"ini.txt", "ini.txt.zentravo-0.tmp"}));
+  }
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "no leftover can be removed" : "every leftover can be removed");
+    test::TempFolder dir;
+    test::WriteBytes(dir.fs() / "ini.txt", kOld);
+    for (int n = 0; n < 16; ++n) {
+      test::WriteBytes(dir.fs() / ("ini.txt.zentravo-" + std::to_string(n) + ".tmp"), "left");
+    }
+    if (held) faults::Arm({Call::kRemove, 1, test::kIoFailure, Times::kFromThenOn});
+    const WriteOutcome outcome = WriteWholeFile(dir.Join("ini.txt"), kNew);
+    faults::Reset();
+    EXPECT_EQ(outcome, held ? WriteOutcome::kFailed : WriteOutcome::kWritten);
+    EXPECT_EQ(test::ReadBytes(dir.fs() / "ini.txt"), held ? kOld : kNew);
+    EXPECT_EQ(test::Listing(dir.fs()).size(), held ? 17u : 1u);
+    // And the next write finds its names free.
+    EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), kOld), WriteOutcome::kWritten);
+    EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
+  }
 }
 
 #ifndef _WIN32
@@ -177,7 +284,7 @@ TEST(WriteFaults, TheNewFileKeepsTheOldOnesPermissions) {
     test::WriteBytes(dir.fs() / "ini.txt", kOld);
     const std::string path = (dir.fs() / "ini.txt").string();
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-    EXPECT_TRUE(WriteWholeFile(dir.Join("ini.txt"), kNew));
+    EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), kNew), WriteOutcome::kWritten);
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
@@ -203,7 +310,7 @@ TEST(FileSteps, NameTheSystemsError) {
       {{Call::kRead, 1, ERROR_LOCK_VIOLATION}, IoError::kSharingViolation},
       {{Call::kWrite, 1, ERROR_DISK_FULL}, IoError::kDiskFull},
       {{Call::kWrite, 1, ERROR_HANDLE_DISK_FULL}, IoError::kDiskFull},
-      {{Call::kFlush, 1, ERROR_WRITE_PROTECT}, IoError::kAccessDenied},
+      {{Call::kFlushFile, 1, ERROR_WRITE_PROTECT}, IoError::kAccessDenied},
       {{Call::kRename, 1, ERROR_SHARING_VIOLATION, Times::kFromThenOn}, IoError::kSharingViolation},
       {{Call::kRename, 1, ERROR_NOT_SAME_DEVICE}, IoError::kIo},
 #else
@@ -216,7 +323,7 @@ TEST(FileSteps, NameTheSystemsError) {
       {{Call::kRead, 1, EISDIR}, IoError::kAccessDenied},
       {{Call::kWrite, 1, ENOSPC}, IoError::kDiskFull},
       {{Call::kWrite, 1, EDQUOT}, IoError::kDiskFull},
-      {{Call::kFlush, 1, EIO}, IoError::kIo},
+      {{Call::kFlushFile, 1, EIO}, IoError::kIo},
       {{Call::kRename, 1, EBUSY, Times::kFromThenOn}, IoError::kSharingViolation},
       {{Call::kRename, 1, EPERM}, IoError::kAccessDenied},
 #endif
@@ -245,7 +352,7 @@ TEST(FileSteps, NameTheSystemsError) {
         EXPECT_FALSE(
             platform::WriteAll(platform::CreateNewForWriting(fresh, nullptr), "x", 1, &error));
         break;
-      case Call::kFlush:
+      case Call::kFlushFile:
         EXPECT_FALSE(platform::Flush(platform::CreateNewForWriting(fresh, nullptr), &error));
         break;
       case Call::kRename: EXPECT_FALSE(platform::MoveOver(existing, fresh, &error)); break;
@@ -257,48 +364,46 @@ TEST(FileSteps, NameTheSystemsError) {
   }
 }
 
+// The calls of reading a whole file, and whether the read still gives the whole content when
+// that call fails (Y) or gives nothing (-), never part of the file: with an error, and (POSIX)
+// interrupted by a signal.
 #ifdef _WIN32
-const Row kReadRows[] = {
-    {"CreateFileW: held by a writer", {Call::kOpen, 1, ERROR_SHARING_VIOLATION}, false},
-    {"GetFileSizeEx fails", {Call::kStat, 1, ERROR_IO_DEVICE}, false},
-    {"ReadFile fails", {Call::kRead, 1, ERROR_IO_DEVICE}, false},
-    {"ReadFile short", {Call::kRead, 1, kShortTransfer, Times::kFromThenOn}, true},
-    {"CloseHandle fails", {Call::kClose, 1, ERROR_IO_DEVICE}, true},
+const Step kReadSteps[] = {
+    {"CreateFileW ini.txt GENERIC_READ OPEN_EXISTING", "-"},
+    {"GetFileSizeEx", "-"},
+    {"ReadFile", "-"},
+    {"CloseHandle", "Y"},
 };
+const int kReadErrors[] = {ERROR_IO_DEVICE};
 #else
-const Row kReadRows[] = {
-    {"open denied", {Call::kOpen, 1, EACCES}, false},
-    {"open interrupted", {Call::kOpen, 1, EINTR}, true},
-    {"fstat fails", {Call::kStat, 1, EIO}, false},
-    {"read fails", {Call::kRead, 1, EIO}, false},
-    {"read interrupted", {Call::kRead, 1, EINTR}, true},
-    {"read short", {Call::kRead, 1, kShortTransfer, Times::kFromThenOn}, true},
-    {"close fails", {Call::kClose, 1, EIO}, true},
+const Step kReadSteps[] = {
+    {"open ini.txt O_RDONLY", "-Y"},
+    {"fstat", "--"},
+    {"fstat", "--"},
+    {"read", "-Y"},
+    {"close", "YY"},
 };
+const int kReadErrors[] = {EIO, EINTR};
 #endif
 
-// A read that fails gives empty bytes, never part of the file; one the steps absorb gives it all.
 TEST(ReadFaults, AFailedReadGivesNothing) {
   FaultReset reset;
   test::TempFolder dir;
   const Bytes content = kNew + Bytes(70000, 'x');
   test::WriteBytes(dir.fs() / "ini.txt", content);
-  for (const Row& row : kReadRows) {
-    int fired = 0;
-    for (int n = 1;; ++n) {
-      SCOPED_TRACE(std::string(row.what) + " at call " + std::to_string(n));
-      Fault fault = row.fault;
-      fault.nth = n;
-      faults::Arm(fault);
-      const Bytes got = ReadWholeFile(dir.Join("ini.txt"));
-      const bool hit = faults::Fired() > 0;
-      faults::Reset();
-      EXPECT_EQ(got.size(), hit && !row.absorbed ? 0u : content.size());
-      EXPECT_TRUE(got.empty() || got == content);
-      if (!hit) break;
-      ++fired;
-    }
-    EXPECT_GT(fired, 0) << row.what << " never reached its call";
+  std::vector<std::string> expected;
+  for (const Step& step : kReadSteps) expected.push_back(step.call);
+  EXPECT_EQ(test::RecordCalls([&] { EXPECT_EQ(ReadWholeFile(dir.Join("ini.txt")), content); }),
+            expected);
+  for (std::size_t column = 0; column < std::size(kReadErrors); ++column) {
+    Bytes got;
+    test::FailEachCall(
+        [] {}, [&] { got = ReadWholeFile(dir.Join("ini.txt")); }, kReadErrors[column],
+        [&](const test::FailedCall& failed) {
+          ASSERT_LT(failed.index, std::size(kReadSteps));
+          EXPECT_EQ(failed.what, kReadSteps[failed.index].call);
+          EXPECT_EQ(got, kReadSteps[failed.index].whenItFails[column] == 'Y' ? content : "");
+        });
   }
 }
 
@@ -329,21 +434,31 @@ TEST(ListFaults, AFailedListingGivesNothing) {
   platform::SetDriveRoot(dir.fs().string());
   const Text folder = "C:\\";
 #endif
-  int fired = 0;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE(n);
-    faults::Arm({Call::kListFolder, n, test::kIoFailure});
-    TextArray names;
-    ListSubfolders(folder, names);
-    const bool hit = faults::Fired() > 0;
-    faults::Reset();
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, hit ? TextArray{} : (TextArray{"A", "B", "C"}));
-    if (!hit) break;
-    ++fired;
-  }
+  // Every call of the listing (the search opened, then every entry and the end: ".", "..", A,
+  // B, C) fails in turn.
+  TextArray names;
+  int runs = 0;
+  test::FailEachCall(
+      [&] { names.clear(); },
+      [&] {
+        ++runs;
+        ListSubfolders(folder, names);
+      },
+      test::kIoFailure,
+      [&](const test::FailedCall& failed) {
+        if (failed.what.starts_with("FindFirstFileW") || failed.what.starts_with("FindNextFileW") ||
+            failed.what.starts_with("opendir") || failed.what == "readdir") {
+          EXPECT_EQ(names, TextArray{});
+        } else {  // POSIX: the look at one entry fails, and that entry (if a slot) is left out
+          EXPECT_EQ(failed.what.substr(0, 5), "stat ");
+          const TextArray all = {"A", "B", "C"};
+          std::sort(names.begin(), names.end());
+          EXPECT_TRUE(std::includes(all.begin(), all.end(), names.begin(), names.end()));
+          EXPECT_GE(names.size(), 2u);
+        }
+      });
   platform::SetDriveRoot("");
-  EXPECT_GE(fired, 5);  // the search opened, then every entry and the end: ".", "..", A, B, C
+  EXPECT_GE(runs, 6);
 }
 
 }  // namespace

@@ -126,11 +126,13 @@ int wmain(int argc, wchar_t** argv) {
     fs::remove_all(parked, ignored);
     const zt::Text folder = zt::BackupFolder(*appData, "bench-slot");
     zt::platform::IoError error = zt::platform::IoError::kNone;
-    zt::platform::CreateFolders(folder, &error);
+    if (!zt::platform::CreateFolders(folder, &error)) return 1;
     const zt::Bytes save = zt::GeneratedSave(megabytes << 20, 1000);
     for (int k = 0; k < kCopies; ++k) {
       const zt::Text name = zt::BackupFileName({2026, 12, 13, 12, k / 60, k % 60}, 1);
-      if (!zt::WriteWholeFile(zt::TextConcat(folder, "\\", name), save)) return 1;
+      if (zt::WriteWholeFile(zt::TextConcat(folder, "\\", name), save) != zt::WriteOutcome::kWritten) {
+        return 1;
+      }
     }
     std::vector<double> empty, shown, filled;
     Open(window.hwnd());  // once untimed: the first reads the files from disk

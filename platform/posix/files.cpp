@@ -132,6 +132,8 @@ bool MoveOver(const Text& from, const Text& to, IoError* error) {
     // the game's eyes): refuse it as Windows refuses a read-only file.
     if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)
       return Fail(error, IoError::kAccessDenied);
+    // A rename gives this name a new file; the file's other names would keep the old bytes.
+    if (st.st_nlink > 1) return Fail(error, IoError::kHardLinked);
     // The new file takes the old one's permission bits. If that fails the new content still
     // goes in: the bytes are what the player asked for.
     sys.chmod(src.c_str(), st.st_mode & 07777);
@@ -145,7 +147,7 @@ bool MoveOver(const Text& from, const Text& to, IoError* error) {
   const int dir = Restarting(
       [&] { return sys.open(FolderOf(dst).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); });
   if (dir >= 0) {
-    Restarting([&] { return sys.fsync(dir); });
+    Restarting([&] { return sys.fsyncFolder(dir); });
     sys.close(dir);
   }
   return true;

@@ -16,7 +16,8 @@ struct Syscalls {
   int (*open)(const char* path, int flags, mode_t mode);         // kOpen
   ssize_t (*read)(int fd, void* buffer, std::size_t size);       // kRead
   ssize_t (*write)(int fd, const void* data, std::size_t size);  // kWrite
-  int (*fsync)(int fd);                                          // kFlush
+  int (*fsync)(int fd);                                          // kFlushFile
+  int (*fsyncFolder)(int fd);                                    // kFlushFolder (fsync)
   int (*rename)(const char* from, const char* to);               // kRename
   int (*stat)(const char* path, struct stat* st);                // kStat
   int (*fstat)(int fd, struct stat* st);                         // kStat

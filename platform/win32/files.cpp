@@ -106,16 +106,40 @@ bool Flush(const File& file, IoError* error) {
   return true;
 }
 
+// The attributes a replaced file passes on to the one that takes its place. Read-only files are
+// refused before; a folder is never replaced.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                                  FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
+
 bool MoveOver(const Text& from, const Text& to, IoError* error) {
   const std::wstring src = Wide(from), dst = Wide(to);
-  const DWORD attributes = sys.GetFileAttributesW(dst.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+  // The file there now, opened for its attributes and its number of names only (no access is
+  // asked, so a game holding it does not stand in the way).
+  const HANDLE old =
+      sys.CreateFileW(dst.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (old == INVALID_HANDLE_VALUE) {
     const DWORD e = ::GetLastError();
     // Whether `to` may be replaced is unknown unless it is simply not there.
     if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND)
       return Fail(error, FromLastError(e));
-  } else if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-    return Fail(error, IoError::kAccessDenied);  // a read-only save stays as it is
+  } else {
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = sys.GetFileInformationByHandle(old, &info) != 0;
+    const DWORD e = ::GetLastError();
+    sys.CloseHandle(old);
+    if (!known) return Fail(error, FromLastError(e));
+    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+      return Fail(error, IoError::kAccessDenied);  // a read-only save stays as it is
+    }
+    // The move gives this name a new file; the file's other names would keep the old bytes.
+    if (info.nNumberOfLinks > 1) return Fail(error, IoError::kHardLinked);
+    // The move gives `to` the attributes of `from`: hidden, system and the rest are put on the
+    // new file first. If that fails the new content still goes in: the bytes are what the
+    // player asked for.
+    const DWORD kept = info.dwFileAttributes & kKeptAttributes;
+    sys.SetFileAttributesW(src.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
   }
   // Not ReplaceFileW: under Wine it deletes the old file before moving the new one in.
   const DWORD e = WhileHeld([&] {

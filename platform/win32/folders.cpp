@@ -31,24 +31,30 @@ bool IsFolder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The length of "\\?\C:\", the part of an extended-length path that is no folder to create.
-constexpr std::size_t kExtendedDriveRoot = 7;
+// The part of an extended-length path that is no folder to create: "\\?\C:" of "\\?\C:\a\b",
+// "\\?\UNC\server\share" of "\\?\UNC\server\share\a". npos for a path of neither form.
+std::size_t RootLength(const std::wstring& path) {
+  if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+    const std::size_t server = path.find(L'\\', 8);
+    if (server == std::wstring::npos || server == 8) return std::wstring::npos;
+    const std::size_t share = path.find(L'\\', server + 1);
+    if (share == server + 1) return std::wstring::npos;
+    return share == std::wstring::npos ? path.size() : share;
+  }
+  if (path.size() >= 6 && path.compare(0, 4, L"\\\\?\\") == 0 && path[5] == L':') return 6;
+  return std::wstring::npos;
+}
 
-}  // namespace
-
-Text ExtendedLengthPath(const Text& path) {
-  const bool onDrive = path.size() >= 3 && path[1] == ':' && IsSeparator(path[2]) &&
-                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-  if (!onDrive) return path;
-  Text out = "\\\\?\\";
-  out.reserve(path.size() + 4);
+// `out`, then `rest` with "/" as "\" and doubled separators as one.
+Text AppendNormalized(Text out, std::string_view rest) {
+  out.reserve(out.size() + rest.size());
   bool afterSeparator = false;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const char c = path[i];
-    if (IsGbkLeadByte(c) && i + 1 < path.size()) {
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (IsGbkLeadByte(c) && i + 1 < rest.size()) {
       // A two-byte character: its second byte may be 0x5C, which is no separator.
       out += c;
-      out += path[++i];
+      out += rest[++i];
       afterSeparator = false;
     } else if (IsSeparator(c)) {
       if (!afterSeparator) out += '\\';
@@ -61,15 +67,31 @@ Text ExtendedLengthPath(const Text& path) {
   return out;
 }
 
+}  // namespace
+
+Text ExtendedLengthPath(const Text& path) {
+  const bool onDrive = path.size() >= 3 && path[1] == ':' && IsSeparator(path[2]) &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (onDrive) return AppendNormalized("\\\\?\\", path);
+  // "\\server\share\...", but not "\\?\..." or "\\.\..." (a path in the system's own form).
+  const bool onShare =
+      path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]) &&
+      !((path[2] == '?' || path[2] == '.') && (path.size() == 3 || IsSeparator(path[3])));
+  if (onShare) return AppendNormalized("\\\\?\\UNC\\", std::string_view(path).substr(2));
+  return path;
+}
+
 bool CreateFolders(const Text& path, IoError* error) {
   const std::wstring wide = Wide(ExtendedLengthPath(path));
-  if (wide.size() <= kExtendedDriveRoot || wide.compare(0, 4, L"\\\\?\\") != 0) {
+  const std::size_t root = RootLength(wide);
+  if (root == std::wstring::npos || wide.size() <= root + 1) {
     if (error) *error = IoError::kNotFound;
     return false;
   }
-  for (std::size_t end = wide.find(L'\\', kExtendedDriveRoot);; end = wide.find(L'\\', end + 1)) {
+  // Each folder below the drive or the share, from the top down: "\\?\C:\a", "\\?\C:\a\b", ...
+  for (std::size_t end = wide.find(L'\\', root + 1);; end = wide.find(L'\\', end + 1)) {
     const std::wstring folder = wide.substr(0, end);
-    if (folder.size() > kExtendedDriveRoot && !IsFolder(folder) &&
+    if (folder.size() > root + 1 && !IsFolder(folder) &&
         !sys.CreateDirectoryW(folder.c_str(), nullptr)) {
       const DWORD e = ::GetLastError();
       if (!(e == ERROR_ALREADY_EXISTS && IsFolder(folder))) {

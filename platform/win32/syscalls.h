@@ -9,18 +9,20 @@
 namespace zt::platform {
 
 struct Syscalls {
-  decltype(&::CreateFileW) CreateFileW;                // kOpen
-  decltype(&::ReadFile) ReadFile;                      // kRead
-  decltype(&::WriteFile) WriteFile;                    // kWrite
-  decltype(&::FlushFileBuffers) FlushFileBuffers;      // kFlush
-  decltype(&::MoveFileExW) MoveFileExW;                // kRename
-  decltype(&::GetFileAttributesW) GetFileAttributesW;  // kStat
-  decltype(&::GetFileSizeEx) GetFileSizeEx;            // kStat
-  decltype(&::DeleteFileW) DeleteFileW;                // kRemove
-  decltype(&::FindFirstFileW) FindFirstFileW;          // kListFolder
-  decltype(&::FindNextFileW) FindNextFileW;            // kListFolder
-  decltype(&::CreateDirectoryW) CreateDirectoryW;      // kMakeFolder
-  decltype(&::CloseHandle) CloseHandle;                // kClose
+  decltype(&::CreateFileW) CreateFileW;                                // kOpen
+  decltype(&::ReadFile) ReadFile;                                      // kRead
+  decltype(&::WriteFile) WriteFile;                                    // kWrite
+  decltype(&::FlushFileBuffers) FlushFileBuffers;                      // kFlushFile
+  decltype(&::MoveFileExW) MoveFileExW;                                // kRename
+  decltype(&::GetFileAttributesW) GetFileAttributesW;                  // kStat
+  decltype(&::GetFileSizeEx) GetFileSizeEx;                            // kStat
+  decltype(&::GetFileInformationByHandle) GetFileInformationByHandle;  // kStat
+  decltype(&::SetFileAttributesW) SetFileAttributesW;                  // kChmod
+  decltype(&::DeleteFileW) DeleteFileW;                                // kRemove
+  decltype(&::FindFirstFileW) FindFirstFileW;                          // kListFolder
+  decltype(&::FindNextFileW) FindNextFileW;                            // kListFolder
+  decltype(&::CreateDirectoryW) CreateDirectoryW;                      // kMakeFolder
+  decltype(&::CloseHandle) CloseHandle;                                // kClose
 };
 
 // The functions in use: the real ones, and a test's stand-ins for the kinds it armed.

@@ -10,6 +10,7 @@
 // (the headers below need windows.h first)
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -64,8 +65,8 @@ struct Paths {
   std::wstring screenshot;
 };
 
-// The resources built into the editor: the icon is one 64 x 64 true-colour image, and the
-// manifest asks for common controls version 6.
+// The resources built into the editor: the icon holds a true-colour image at each size from 16
+// to 256 pixels, and the manifest asks for common controls version 6.
 void CheckResources(const Paths& paths) {
   g_scenario = "resources";
   HMODULE image = LoadLibraryExW(paths.editor.c_str(), nullptr,
@@ -86,10 +87,17 @@ void CheckResources(const Paths& paths) {
   if (Check(group != nullptr, "an icon group with id 1")) {
     const auto* header = static_cast<const GroupHeader*>(LockResource(LoadResource(image, group)));
     const auto* entry = reinterpret_cast<const GroupEntry*>(header + 1);
-    CheckEq<int>(header->count, 1, "images in the icon");
-    CheckEq<int>(entry->width, 64, "icon width");
-    CheckEq<int>(entry->height, 64, "icon height");
-    CheckEq<int>(entry->bitCount, 32, "icon colour depth");
+    // Every size Explorer and the taskbar ask for at 100 to 200 %; a width of 0 means 256.
+    std::vector<int> sizes;
+    for (int i = 0; i < header->count; ++i) {
+      const int width = entry[i].width ? entry[i].width : 256;
+      const int height = entry[i].height ? entry[i].height : 256;
+      sizes.push_back(width == height ? width : -1);
+      CheckEq<int>(entry[i].bitCount, 32, "icon colour depth at " + std::to_string(width));
+    }
+    std::sort(sizes.begin(), sizes.end());
+    Check(sizes == std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256},
+          "the icon holds square images of 16, 20, 24, 32, 40, 48, 64 and 256 pixels");
   }
   HRSRC manifest = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
   if (Check(manifest != nullptr, "a manifest with id 1")) {

@@ -1,12 +1,14 @@
 // End-to-end test of the Linux launcher: scripts/e2e-launcher lays the disposable prefix out as
 // Proton does (the saves under C:\users\steamuser while the Unix user is someone else), points a
-// fake Steam root at it and starts the editor through scripts/zentravo-linux with system Wine.
+// fake Steam root at it and starts the editor through launcher/zentravo-linux with system Wine.
 // This program runs beside it in the same Wine desktop: it waits for the editor's window, presses
 // "查找公司名" and checks that the slot boxes show the slot folders the script made, which the
 // editor finds only when the launcher gave it the right prefix and Windows user. Then it closes
 // the editor, and the script checks the launcher's exit code.
 //
-//   zt_e2e_launcher REPORT.txt SLOT...
+//   zt_e2e_launcher REPORT.txt [--screenshot FILE.bmp] SLOT...
+//
+// With --screenshot it saves the window, slots shown, before closing it (scripts/run's demo).
 //
 // Runs only where drive C: holds the sandbox marker.
 #include <windows.h>
@@ -41,8 +43,9 @@ std::string Joined(const std::vector<std::wstring>& texts) {
   return joined;
 }
 
-void SlotsThroughTheLauncher(const std::vector<std::wstring>& slots) {
-  g_scenario = "the editor started by the launcher finds the Proton prefix's slots";
+void SlotsThroughTheLauncher(const std::vector<std::wstring>& slots,
+                             const std::wstring& screenshot) {
+  g_scenario = "the editor started by the launcher finds the prefix's slots";
   HWND main = WaitForShownWindow(60000);
   if (!Check(main != nullptr, "the editor's window is shown")) return;
 
@@ -60,6 +63,7 @@ void SlotsThroughTheLauncher(const std::vector<std::wstring>& slots) {
             std::equal(shown.begin() + slots.size(), shown.end(), expected.begin() + slots.size()),
         "slot boxes after 查找公司名: " + Joined(shown) + "; expected the slots " + Joined(slots) +
             " and then " + Show(kNoSuchSave));
+  if (!screenshot.empty()) Check(SaveScreenshot(main, screenshot), "screenshot saved");
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   Check(WaitFor([] { return FindEditorWindow() == nullptr; }, 20000), "the editor closes");
@@ -69,12 +73,20 @@ void SlotsThroughTheLauncher(const std::vector<std::wstring>& slots) {
 
 int wmain(int argc, wchar_t** argv) {
   if (!InSandbox("zt_e2e_launcher", "scripts/e2e-launcher")) return 2;
-  if (argc < 3 || argc - 2 > static_cast<int>(kSlotBoxes.size())) {
-    std::fprintf(stderr, "usage: zt_e2e_launcher REPORT.txt SLOT... (one to four slots)\n");
+  int first = 2;
+  std::wstring screenshot;
+  if (argc > 3 && std::wstring(argv[2]) == L"--screenshot") {
+    screenshot = argv[3];
+    first = 4;
+  }
+  if (argc - first < 1 || argc - first > static_cast<int>(kSlotBoxes.size())) {
+    std::fprintf(stderr,
+                 "usage: zt_e2e_launcher REPORT.txt [--screenshot FILE.bmp] SLOT... (one to four "
+                 "slots)\n");
     return 2;
   }
   OpenReport(argv[1]);
-  const std::vector<std::wstring> slots(argv + 2, argv + argc);
-  RunScenario([&] { SlotsThroughTheLauncher(slots); });
+  const std::vector<std::wstring> slots(argv + first, argv + argc);
+  RunScenario([&] { SlotsThroughTheLauncher(slots, screenshot); });
   return Finish();
 }

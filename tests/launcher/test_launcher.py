@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Tests of scripts/zentravo-linux against fake Steam trees.
+"""Tests of launcher/zentravo-linux against fake Steam trees.
 
 Each fixture under fixtures/ is a player's home folder: Steam roots, libraries, compatdata
 prefixes with save folders, a fake Proton. A test copies one into a temporary folder (writing the
@@ -12,6 +12,7 @@ with HOME pointing there, so no real Steam folder or save is ever looked at.
 import contextlib
 import io
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -24,7 +25,7 @@ from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
-LAUNCHER = os.path.join(HERE, "..", "..", "scripts", "zentravo-linux")
+LAUNCHER = os.path.join(HERE, "..", "..", "launcher", "zentravo-linux")
 SAVE = "AppData/LocalLow/Quorvel/Vexalia/Archives"
 
 
@@ -76,6 +77,7 @@ class Home:
             f.write(b"MZ")
         self.wine_log = os.path.join(self.tmp, "wine.log")
         self.proton_log = os.path.join(self.tmp, "proton.log")
+        self.runtime_log = os.path.join(self.tmp, "runtime.log")
 
     def _fill_in(self, path):
         with open(path, encoding="utf-8") as f:
@@ -89,7 +91,7 @@ class Home:
     def env(self, **extra):
         env = {"HOME": self.path, "PATH": self.bin + ":/usr/bin:/bin", "USER": "tester",
                "LANG": "C.UTF-8", "ZT_FAKE_WINE_LOG": self.wine_log,
-               "ZT_FAKE_PROTON_LOG": self.proton_log}
+               "ZT_FAKE_PROTON_LOG": self.proton_log, "ZT_FAKE_RUNTIME_LOG": self.runtime_log}
         env.update(extra)
         return {k: v for k, v in env.items() if v is not None}
 
@@ -142,7 +144,7 @@ class DryRunTest(unittest.TestCase):
     def test_steam_setups(self):
         cases = [
             # fixture, the prefix (under HOME), the user, the runner, text that must be absent
-            ("default", ".steam/root/steamapps/compatdata/3141590/pfx", "steamuser",
+            ("default", ".local/share/Steam/steamapps/compatdata/3141590/pfx", "steamuser",
              "运行方式：Proton（{home}/.local/share/Steam/steamapps/common/Proton 8.0）",
              "另有带存档的前缀"),
             ("flatpak", ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/"
@@ -156,7 +158,9 @@ class DryRunTest(unittest.TestCase):
         for fixture, pfx, user, runner, absent in cases:
             with self.subTest(fixture):
                 home = Home(self, fixture)
-                result = run_cli(home, ["--dry-run", home.exe])
+                # Only the default tree holds a Proton; the others are run with system Wine.
+                wine = [] if fixture == "default" else ["--wine"]
+                result = run_cli(home, ["--dry-run"] + wine + [home.exe])
                 self.check(result, ["前缀：%s\n" % home.at(pfx), "Windows 用户：%s\n" % user,
                                     runner.format(bin=home.bin, home=home.path)], [absent])
 
@@ -167,27 +171,20 @@ class DryRunTest(unittest.TestCase):
         self.check(result, [
             "config_info 指明游戏上次使用的 Proton",
             "命令：'%s' runinprefix %s\n" % (proton, home.exe),
-            "环境：STEAM_COMPAT_DATA_PATH=%s STEAM_COMPAT_CLIENT_INSTALL_PATH=%s WINEDEBUG=-all\n"
-            % (compat(home, ".steam/root") + "/3141590", home.at(".steam/root"))])
-
-    def test_saves_of_another_user_than_steamuser_are_not_run_with_proton(self):
-        home = Home(self, "default")
-        users = home.at(".local/share/Steam/steamapps/compatdata/3141590/pfx/drive_c/users")
-        os.rename(os.path.join(users, "steamuser"), os.path.join(users, "deck"))
-        result = run_cli(home, ["--dry-run", home.exe])
-        self.check(result, ["Windows 用户：deck\n", "运行方式：Wine（%s/wine）" % home.bin,
-                            "存档属于用户 deck，而 Proton 总用 steamuser", "USER=deck"])
+            "环境：STEAM_COMPAT_DATA_PATH=%s STEAM_COMPAT_CLIENT_INSTALL_PATH=%s "
+            "STEAM_COMPAT_LIBRARY_PATHS=%s WINEDEBUG=-all\n"
+            % (compat(home, STEAM) + "/3141590", home.at(STEAM), home.at(STEAM))])
 
     def test_save_path_matched_in_any_letter_case(self):
         home = Home(self, "mixed-case")
-        result = run_cli(home, ["--dry-run", home.exe])
+        result = run_cli(home, ["--dry-run", "--wine", home.exe])
         self.check(result, ["存档在 %s" % home.at(
             ".steam/debian-installation/SteamApps/compatdata/3141590/pfx/Drive_C/Users/steamuser/"
             "appdata/LOCALLOW/quorvel/VEXALIA/archives")])
 
     def test_prefix_in_another_library_than_the_game(self):
         home = Home(self, "two-libraries")
-        result = run_cli(home, ["--dry-run", home.exe])
+        result = run_cli(home, ["--dry-run", "--wine", home.exe])
         self.check(result, ["Steam 游戏编号：3141590；库：%s" % home.at('media/SD Card "Games"')])
 
     def test_older_flatpak_root(self):
@@ -195,7 +192,7 @@ class DryRunTest(unittest.TestCase):
         flatpak = home.at(".var/app/com.valvesoftware.Steam")
         os.makedirs(os.path.join(flatpak, "data"))
         os.rename(os.path.join(flatpak, ".local/share/Steam"), os.path.join(flatpak, "data/Steam"))
-        result = run_cli(home, ["--dry-run", home.exe])
+        result = run_cli(home, ["--dry-run", "--wine", home.exe])
         self.check(result, ["前缀：%s\n" % os.path.join(
             flatpak, "data/Steam/steamapps/compatdata/3141590/pfx")])
 
@@ -221,10 +218,10 @@ class DryRunTest(unittest.TestCase):
                                  old_age)
                 home.touch_saves(os.path.join(root, "3141600/pfx/drive_c/users/steamuser", SAVE),
                                  new_age)
-                result = run_cli(home, ["--dry-run", home.exe])
+                result = run_cli(home, ["--dry-run", "--wine", home.exe])
                 self.check(result, [
                     "前缀：%s\n" % os.path.join(root, chosen, "pfx"),
-                    "这个的存档最新",
+                    "这个的存档（ini.txt）最新",
                     "另有带存档的前缀（用 --appid 编号 选择）：\n  --appid %s：%s" % (
                         other, os.path.join(root, other, "pfx"))])
 
@@ -232,10 +229,10 @@ class DryRunTest(unittest.TestCase):
         home = Home(self, "two-prefixes")
         root = compat(home, ".local/share/Steam")
         home.touch_saves(os.path.join(root, "3141590/pfx/drive_c/users/steamuser", SAVE), 3600)
-        result = run_cli(home, ["--dry-run", "--appid", "3141590", home.exe])
+        result = run_cli(home, ["--dry-run", "--wine", "--appid", "3141590", home.exe])
         self.check(result, ["前缀：%s\n" % os.path.join(root, "3141590", "pfx"),
                             "用 --appid 3141590 选定", "--appid 3141600："])
-        missing = run_cli(home, ["--dry-run", "--appid", "42", home.exe])
+        missing = run_cli(home, ["--appid", "42", home.exe], DISPLAY=":0")
         self.assertEqual(missing.returncode, 1)
         self.assertEqual(missing.stderr.count("\n"), 1, missing.stderr)
         self.assertIn("3141590、3141600", missing.stderr)
@@ -265,21 +262,360 @@ class DryRunTest(unittest.TestCase):
                 home = Home(self, fixture)
                 result = run_cli(home, ["--dry-run", home.exe])
                 self.assertEqual(result.returncode, 1)
-                self.assertEqual(result.stdout, "")
-                self.assertNotIn("Traceback", result.stderr)
-                for cause in ("没有找到游戏存档", "游戏还没有用 Proton 运行过", "还没有存档",
-                              "Flatpak", "WINEPREFIX"):
-                    self.assertIn(cause, result.stderr)
+                self.assertEqual(result.stderr, "")
+                for cause in ("真正运行时会拒绝：没有找到游戏存档", "游戏还没有用 Proton 运行过",
+                              "还没有存档", "Flatpak", "WINEPREFIX"):
+                    self.assertIn(cause, result.stdout)
+                live = run_cli(home, [home.exe], DISPLAY=":0")
+                self.assertEqual((live.returncode, live.stdout), (1, ""))
+                self.assertIn("zentravo-linux：没有找到游戏存档", live.stderr)
 
     def test_broken_or_empty_vdf(self):
         home = Home(self, "broken-vdf")
-        result = run_cli(home, ["--dry-run", home.exe])
+        result = run_cli(home, ["--dry-run", "--wine", home.exe])
         self.check(result, ["前缀：%s\n" % os.path.join(
             compat(home, ".local/share/Steam"), "3141590", "pfx")])
         steam = home.at(".local/share/Steam")
         self.assertIn("无法读取 %s/steamapps/libraryfolders.vdf：第 5 行：引号没有闭合" % steam,
-                      result.stderr)
-        self.assertIn("无法读取 %s/config/libraryfolders.vdf：文件是空的" % steam, result.stderr)
+                      result.stdout)
+        self.assertIn("无法读取 %s/config/libraryfolders.vdf：文件是空的" % steam, result.stdout)
+
+
+STEAM = ".local/share/Steam"
+FLATPAK_STEAM = ".var/app/com.valvesoftware.Steam/.local/share/Steam"
+FAKE_PROTON = os.path.join(FIXTURES, "default", STEAM, "steamapps/common/Proton 8.0/proton")
+
+# Records how it was called, as a Steam Linux Runtime's `run` would be.
+FAKE_RUNTIME = """#!/bin/sh
+{
+  for arg in "$@"; do printf 'arg=%s\\n' "$arg"; done
+  env | grep '^STEAM_COMPAT_' | LC_ALL=C sort
+} >"$ZT_FAKE_RUNTIME_LOG"
+exit 4
+"""
+
+
+def write(path, text="", mode=0o644):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.chmod(path, mode)
+
+
+def add_slots(home, pfx, user="steamuser", slots=("公司一",), age=600, ini=True):
+    """Slot folders under the user's save folder; the ini.txt files `age` seconds old."""
+    archives = os.path.join(home.at(pfx), "drive_c/users", user, SAVE)
+    os.makedirs(archives, exist_ok=True)
+    for slot in slots:
+        os.makedirs(os.path.join(archives, slot), exist_ok=True)
+        if ini:
+            write(os.path.join(archives, slot, "ini.txt"), "cashAmount=1\n")
+    home.touch_saves(archives, age)
+    return archives
+
+
+def add_prefix(home, library, appid, version=None, proton=None, **slots):
+    """compatdata/<appid> in a library, its version file and its config_info naming `proton`
+    (a path as written, under HOME unless absolute), and slots in its pfx."""
+    compat_dir = os.path.join(library, "steamapps/compatdata", appid)
+    os.makedirs(home.at(compat_dir, "pfx"), exist_ok=True)
+    if version:
+        write(home.at(compat_dir, "version"), version + "\n")
+    if proton:
+        write(home.at(compat_dir, "config_info"), "%s\n%s/files/share/fonts/\n" % (
+            version or "8.0-105", os.path.join(home.path, proton)))
+    if slots:
+        add_slots(home, os.path.join(compat_dir, "pfx"), **slots)
+    return home.at(compat_dir)
+
+
+def add_proton(home, folder, prefix_version, runtime=None):
+    """A fake Proton in `folder` (under HOME) making prefixes of `prefix_version`, whose
+    toolmanifest.vdf asks for the runtime with app id `runtime`."""
+    with open(FAKE_PROTON, encoding="utf-8") as f:
+        script = f.read().replace('"8.0-105"', '"%s"' % prefix_version)
+    write(home.at(folder, "proton"), script, 0o755)
+    manifest = '"manifest"\n{\n  "version" "2"\n  "commandline" "/proton %verb%"\n'
+    if runtime:
+        manifest += '  "require_tool_appid" "%s"\n' % runtime
+    write(home.at(folder, "toolmanifest.vdf"), manifest + '  "use_sessions" "1"\n}\n')
+    return home.at(folder)
+
+
+def add_runtime(home, library, folder="SteamLinuxRuntime_sniper", appid="1628350"):
+    write(home.at(library, "steamapps/appmanifest_%s.acf" % appid),
+          '"AppState"\n{\n  "appid" "%s"\n  "installdir" "%s"\n}\n' % (appid, folder))
+    write(home.at(library, "steamapps/common", folder, "run"), FAKE_RUNTIME, 0o755)
+    return home.at(library, "steamapps/common", folder)
+
+
+def list_libraries(home, root, *libraries):
+    blocks = "".join('  "%d" { "path" "%s" }\n' % (i, path)
+                     for i, path in enumerate([home.at(root)] + list(libraries)))
+    write(home.at(root, "steamapps/libraryfolders.vdf"), '"libraryfolders"\n{\n%s}\n' % blocks)
+
+
+def default_pfx(home):
+    return compat(home, STEAM) + "/3141590/pfx"
+
+
+def proton_gone(home):
+    shutil.rmtree(home.at(STEAM, "steamapps/common/Proton 8.0"))
+
+
+def unreadable(*paths):
+    """Listing these folders fails with EACCES, as for another user's folder (the tests may
+    run as root, whom no permission stops)."""
+    real_listing = launcher.listing
+
+    def listing(folder):
+        if os.path.realpath(folder) in {os.path.realpath(p) for p in paths}:
+            raise PermissionError(13, "Permission denied", folder)
+        return real_listing(folder)
+    return mock.patch.object(launcher, "listing", listing)
+
+
+def layout_empty_newer_archives(home):
+    add_slots(home, default_pfx(home), slots=("公司一", "Slot A"), age=3600)
+    add_prefix(home, STEAM, "3141600", slots=("空的一", "空的二"), age=10, ini=False)
+    os.makedirs(os.path.join(add_prefix(home, STEAM, "3141601"), "pfx/drive_c/users/steamuser",
+                             SAVE))
+
+
+def layout_newest_ini_ranks(home):
+    archives = add_slots(home, default_pfx(home), age=60)
+    os.utime(archives, (time.time() - 7200,) * 2)
+    os.utime(os.path.join(archives, "公司一"), (time.time() - 7200,) * 2)
+    newer_folder = add_slots(home, add_prefix(home, STEAM, "3141600") + "/pfx", age=600)
+    os.utime(newer_folder, None)
+
+
+def layout_deck_newer(home):
+    add_slots(home, default_pfx(home), age=3600)
+    add_slots(home, default_pfx(home), user="deck", slots=("手动复制",), age=60)
+
+
+def layout_deck_linked(home):
+    users = os.path.join(default_pfx(home), "drive_c/users")
+    os.symlink("steamuser", os.path.join(users, "deck"))
+    os.utime(os.path.join(users, "deck"), None, follow_symlinks=False)
+
+
+def layout_wineprefix_without_saves(home):
+    os.makedirs(home.at("Games/empty/drive_c/users/tester/AppData"))
+
+
+def layout_missing_and_unreadable_library(home):
+    list_libraries(home, STEAM, home.at("media/sdcard"), home.at("SSD"))
+    add_prefix(home, "SSD", "3141600", version="8.0-105", proton=STEAM + "/steamapps/common/"
+               "Proton 8.0", age=10)
+
+
+def layout_matching_proton(home, version="7.0-6"):
+    proton_gone(home)
+    with open(os.path.join(compat(home, STEAM), "3141590/version"), "w") as f:
+        f.write(version + "\n")
+    add_proton(home, STEAM + "/steamapps/common/Proton 7.0", "7.0-6")
+    add_proton(home, STEAM + "/steamapps/common/Proton 9.0", "9.0-203")
+
+
+def layout_ge_proton(home):
+    proton_gone(home)
+    add_proton(home, STEAM + "/compatibilitytools.d/GE-Proton9-20", "GE-Proton9-20")
+
+
+def layout_runtime(home, installed=True):
+    add_proton(home, STEAM + "/steamapps/common/Proton 8.0", "8.0-105", runtime="1628350")
+    if installed:
+        add_runtime(home, STEAM)
+    else:
+        add_runtime(home, STEAM, appid="1391110", folder="SteamLinuxRuntime_soldier")
+
+
+def layout_flatpak_sandbox_path(home):
+    add_proton(home, FLATPAK_STEAM + "/steamapps/common/Proton 8.0", "8.0-105")
+    write(os.path.join(compat(home, FLATPAK_STEAM), "3141590/config_info"),
+          "8.0-105\n%s/%s/steamapps/common/Proton 8.0/files/share/fonts/\n" % (home.path, STEAM))
+
+
+class LayoutTest(unittest.TestCase):
+    """The launcher's choice on each Steam layout that used to go wrong. Every case is run with
+    --dry-run (which reports all it found, also where a live run refuses), and live."""
+
+    # name, fixture, layout, arguments, environment, exit code of the dry run, lines or parts
+    # of the dry run's report (formatted with home, bin, steam, pfx, exe), texts absent from it
+    CASES = [
+        ("1. an empty, newer save folder does not count", "default",
+         layout_empty_newer_archives, [], {}, 0,
+         ["前缀：{pfx}\n", "原因：Steam 库中唯一带存档的 Proton 前缀",
+          "原因：2 个存档在 {pfx}/drive_c/users/steamuser/" + SAVE,
+          "  {steam}/steamapps/compatdata/3141600/pfx/drive_c/users/steamuser/" + SAVE
+          + " 里没有带 ini.txt 的存档，不算",
+          "  {steam}/steamapps/compatdata/3141601/pfx/drive_c/users/steamuser/" + SAVE
+          + " 里没有带 ini.txt 的存档，不算"],
+         ["另有带存档的前缀"]),
+        ("1. prefixes ranked by their newest ini.txt, not a folder's time", "default",
+         layout_newest_ini_ranks, [], {}, 0,
+         ["前缀：{pfx}\n", "这个的存档（ini.txt）最新",
+          "  --appid 3141600：{steam}/steamapps/compatdata/3141600/pfx（用户 steamuser，1 个存档"],
+         []),
+        ("2. a newer deck folder in a Steam prefix: steamuser, deck mentioned", "default",
+         layout_deck_newer, [], {}, 0,
+         ["前缀：{pfx}\n", "Windows 用户：steamuser\n", "运行方式：Proton（",
+          "  {pfx}/drive_c/users/deck/" + SAVE + " 里有 1 个存档，但它们属于 Windows 用户 deck"],
+         ["Windows 用户：deck", "另有带存档的前缀", "运行方式：Wine"]),
+        ("2. deck a link to steamuser: one prefix, steamuser", "default",
+         layout_deck_linked, [], {}, 0,
+         ["前缀：{pfx}\n", "Windows 用户：steamuser\n", "运行方式：Proton（"],
+         ["deck", "另有带存档的前缀"]),
+        ("3. a WINEPREFIX without saves is refused, saying where it looked", "default",
+         layout_wineprefix_without_saves, [], {"WINEPREFIX": "{home}/Games/empty"}, 1,
+         ["真正运行时会拒绝：WINEPREFIX={home}/Games/empty 里没有找到存档（找过 {home}/Games/empty/"
+          "drive_c/users/<用户>/" + SAVE + "/<存档>/ini.txt）"],
+         ["前缀：", "运行方式："]),
+        ("3. WINEPREFIX at compatdata/<appid> means its pfx", "default", None, [],
+         {"WINEPREFIX": "{steam}/steamapps/compatdata/3141590"}, 0,
+         ["前缀：{pfx}\n", "原因：WINEPREFIX 已设置", "Windows 用户：steamuser\n",
+          "运行方式：Proton（{steam}/steamapps/common/Proton 8.0）",
+          "WINEPREFIX 指向 Steam 的 compatdata 文件夹，改用其中的 pfx"],
+         ["WINEPREFIX="]),
+        ("4. a library not there and one that cannot be read are said", "default",
+         layout_missing_and_unreadable_library, [], {}, 0,
+         ["前缀：{pfx}\n",
+          "  跳过库 {home}/media/sdcard：这个文件夹不存在（{steam}/steamapps/libraryfolders.vdf "
+          "里列着它；SD 卡或移动硬盘没有插好？）",
+          "  跳过库 {home}/SSD：无法读取 {home}/SSD/steamapps/compatdata（Permission denied）"],
+         ["3141600"]),
+        ("5. the game's Proton gone: the one making the prefix's version", "default",
+         layout_matching_proton, [], {}, 0,
+         ["运行方式：Proton（{steam}/steamapps/common/Proton 7.0）",
+          "config_info 指明的 Proton（{steam}/steamapps/common/Proton 8.0）不在了",
+          "它的前缀版本与该前缀的 version（7.0-6）一致",
+          "命令：'{steam}/steamapps/common/Proton 7.0/proton' runinprefix {exe}\n",
+          "  已安装的 Proton：{steam}/steamapps/common/Proton 9.0（前缀版本 9.0-203）"],
+         ["Wine（"]),
+        ("5. the game's Proton gone, no version matches: the newest", "default",
+         lambda home: layout_matching_proton(home, "6.3-8"), [], {}, 0,
+         ["运行方式：Proton（{steam}/steamapps/common/Proton 9.0）",
+          "没有前缀版本与该前缀的 version（6.3-8）一致的 Proton，用已安装的最新的"], []),
+        ("5. GE-Proton in compatibilitytools.d", "default", layout_ge_proton, [], {}, 0,
+         ["运行方式：Proton（{steam}/compatibilitytools.d/GE-Proton9-20）",
+          "STEAM_COMPAT_LIBRARY_PATHS={steam} "], []),
+        ("5. no Proton left: refused, system Wine only when asked", "default",
+         proton_gone, [], {}, 1,
+         ["前缀：{pfx}\n", "Windows 用户：steamuser\n",
+          "真正运行时会拒绝：config_info 指明的 Proton（{steam}/steamapps/common/Proton 8.0）不在了，"
+          "也没有找到别的 Proton：请在 Steam 中运行一次游戏（Steam 会装好它的 Proton），"
+          "或用 --wine 改用系统的 Wine。\n"],
+         ["运行方式："]),
+        ("5. --wine: system Wine on the Steam prefix, with a warning", "default",
+         proton_gone, ["--wine"], {}, 0,
+         ["运行方式：Wine（{bin}/wine）", "原因：用 --wine 选定",
+          "  注意：用系统的 Wine 打开游戏的 Proton 前缀：它可能把前缀改成自己的版本",
+          "WINEPREFIX={pfx} USER=steamuser"], []),
+        ("6. Proton inside the installed runtime its toolmanifest names", "default",
+         layout_runtime, [], {}, 0,
+         ["运行方式：Proton（{steam}/steamapps/common/Proton 8.0），在 Steam Linux Runtime "
+          "容器里（{steam}/steamapps/common/SteamLinuxRuntime_sniper）",
+          "要求 Steam Linux Runtime（编号 1628350），已安装",
+          "命令：{steam}/steamapps/common/SteamLinuxRuntime_sniper/run -- "
+          "'{steam}/steamapps/common/Proton 8.0/proton' runinprefix {exe}\n",
+          "STEAM_COMPAT_MOUNTS={tmp}"], []),
+        ("6. the runtime named is not installed: outside the container, said", "default",
+         lambda home: layout_runtime(home, installed=False), [], {}, 0,
+         ["运行方式：Proton（{steam}/steamapps/common/Proton 8.0）\n",
+          "要求 Steam Linux Runtime（编号 1628350），但没有安装：在容器外运行",
+          "命令：'{steam}/steamapps/common/Proton 8.0/proton' runinprefix {exe}\n"],
+         ["STEAM_COMPAT_MOUNTS"]),
+        ("7. Flatpak Steam only, config_info written as its sandbox sees it", "flatpak",
+         layout_flatpak_sandbox_path, [], {}, 0,
+         ["前缀：{home}/" + FLATPAK_STEAM + "/steamapps/compatdata/3141590/pfx\n",
+          "运行方式：Proton（{home}/" + FLATPAK_STEAM + "/steamapps/common/Proton 8.0）",
+          "STEAM_COMPAT_CLIENT_INSTALL_PATH={home}/" + FLATPAK_STEAM + " "], []),
+    ]
+
+    def fill(self, home, text):
+        return text.format(home=home.path, bin=home.bin, steam=home.at(STEAM), exe=home.exe,
+                           tmp=home.tmp, pfx=default_pfx(home))
+
+    def make(self, fixture, layout):
+        home = Home(self, fixture)
+        if layout:
+            layout(home)
+        return home
+
+    def test_layouts(self):
+        for name, fixture, layout, args, env, code, expect, absent in self.CASES:
+            with self.subTest(name):
+                home = self.make(fixture, layout)
+                env = {k: self.fill(home, v) for k, v in env.items()}
+                with unreadable(home.at("SSD/steamapps/compatdata")):
+                    status, out, err = run_in_process(home, ["--dry-run"] + args + [home.exe],
+                                                      **env)
+                self.assertEqual(status, code, out + err)
+                self.assertEqual(err, "")
+                self.assertTrue(out.endswith("--dry-run：没有启动任何程序。\n"), out)
+                for text in expect:
+                    self.assertIn(self.fill(home, text), out)
+                for text in absent:
+                    self.assertNotIn(self.fill(home, text), out)
+                self.assertFalse(os.path.exists(home.proton_log))
+                self.assertFalse(os.path.exists(home.wine_log))
+
+    def live(self, home, *args, **env):
+        with unreadable(home.at("SSD/steamapps/compatdata")):
+            return run_in_process(home, list(args) + [home.exe], DISPLAY=":0", **env)
+
+    def test_runtime_runs_proton_in_its_container(self):
+        home = self.make("default", layout_runtime)
+        code, out, err = self.live(home)
+        self.assertEqual(code, 4, err)  # the runtime's exit code, passed back
+        self.assertEqual(home.log(home.runtime_log), [
+            "arg=--", "arg=" + home.at(STEAM, "steamapps/common/Proton 8.0/proton"),
+            "arg=runinprefix", "arg=" + home.exe,
+            "STEAM_COMPAT_CLIENT_INSTALL_PATH=" + home.at(STEAM),
+            "STEAM_COMPAT_DATA_PATH=" + compat(home, STEAM) + "/3141590",
+            "STEAM_COMPAT_LIBRARY_PATHS=" + home.at(STEAM),
+            "STEAM_COMPAT_MOUNTS=" + home.tmp])
+        self.assertIn("在 Steam Linux Runtime 容器里", out)
+
+    def test_live_runs_say_what_they_skipped_and_warn(self):
+        cases = [
+            # layout, arguments, exit code, the log of what ran, texts on standard error
+            (layout_missing_and_unreadable_library, [], 3, "proton_log",
+             ["zentravo-linux：注意：跳过库 {home}/media/sdcard：这个文件夹不存在",
+              "zentravo-linux：注意：跳过库 {home}/SSD：无法读取"]),
+            (layout_deck_newer, [], 3, "proton_log", ["属于 Windows 用户 deck"]),
+            (proton_gone, ["--wine"], 5, "wine_log",
+             ["zentravo-linux：注意：用系统的 Wine 打开游戏的 Proton 前缀"]),
+        ]
+        for layout, args, code, log, texts in cases:
+            with self.subTest(layout.__name__):
+                home = self.make("default", layout)
+                status, out, err = self.live(home, *args)
+                self.assertEqual(status, code, err)
+                self.assertTrue(os.path.exists(getattr(home, log)))
+                for text in texts:
+                    self.assertIn(self.fill(home, text), err)
+                self.assertTrue(out.startswith(
+                    "zentravo-linux：前缀 %s，Windows 用户 steamuser，" % default_pfx(home)), out)
+
+    def test_live_refusals_start_nothing(self):
+        cases = [
+            # layout, environment, message
+            (proton_gone, {}, "zentravo-linux：config_info 指明的 Proton"),
+            (layout_wineprefix_without_saves, {"WINEPREFIX": "{home}/Games/empty"},
+             "zentravo-linux：WINEPREFIX={home}/Games/empty 里没有找到存档"),
+        ]
+        for layout, env, message in cases:
+            with self.subTest(layout.__name__):
+                home = self.make("default", layout)
+                status, out, err = self.live(
+                    home, **{k: self.fill(home, v) for k, v in env.items()})
+                self.assertEqual((status, out, err.count("\n")), (1, "", 1), err)
+                self.assertTrue(err.startswith(self.fill(home, message)), err)
+                for log in (home.proton_log, home.wine_log, home.runtime_log):
+                    self.assertFalse(os.path.exists(log))
 
 
 class VdfTest(unittest.TestCase):
@@ -357,14 +693,15 @@ class RunTest(unittest.TestCase):
     def test_system_wine_runs_as_the_user_who_owns_the_saves(self):
         cases = [
             # fixture, the prefix (under HOME), the Windows user
-            ("wine-home", ".wine", "player"),
+            ("wine-home", ".wine", "player", []),
             ("flatpak", ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/"
-             "compatdata/3141590/pfx", "steamuser"),
+             "compatdata/3141590/pfx", "steamuser", ["--wine"]),
         ]
-        for fixture, pfx, user in cases:
+        for fixture, pfx, user, args in cases:
             with self.subTest(fixture):
                 home = Home(self, fixture)
-                code, out, err = run_in_process(home, [home.exe], WAYLAND_DISPLAY="wayland-0",
+                code, out, err = run_in_process(home, args + [home.exe],
+                                                WAYLAND_DISPLAY="wayland-0",
                                                 USER="tester", LOGNAME="tester")
                 self.assertEqual(code, 5, err)
                 self.assertEqual(home.log(home.wine_log), [
@@ -397,10 +734,15 @@ class RefusalTest(unittest.TestCase):
             ("no display", "wine-home", [], {}, (), "没有图形界面"),
             ("game running", "wine-home", [], {"DISPLAY": ":0"}, (4242,),
              "游戏正在运行（Vexalia.exe，进程 4242）"),
-            ("no Wine, no Proton", "flatpak", [], {"DISPLAY": ":0", "PATH": "/nonexistent"}, (),
+            ("no Wine for a prefix outside Steam", "wine-home", [],
+             {"DISPLAY": ":0", "PATH": "/nonexistent"}, (),
              "找不到 Wine，也找不到游戏用过的 Proton：请安装 Wine"),
-            ("no Wine, no Proton, dry run", "flatpak", ["--dry-run"], {"PATH": "/nonexistent"},
-             (), "请安装 Wine"),
+            ("--wine without Wine", "flatpak", ["--wine"],
+             {"DISPLAY": ":0", "PATH": "/nonexistent"}, (), "找不到系统的 Wine（--wine）"),
+            ("an unknown option, in Chinese", "wine-home", ["--dryrun"], {"DISPLAY": ":0"}, (),
+             "不认识的选项 --dryrun（./zentravo-linux --help 显示用法）"),
+            ("--appid without a number", "wine-home", ["--appid", "abc"], {"DISPLAY": ":0"}, (),
+             "--appid 后面要跟游戏编号"),
             ("no such WINEPREFIX", "wine-home", [], {"DISPLAY": ":0", "WINEPREFIX": "/nonexistent"},
              (), "WINEPREFIX=/nonexistent 不是一个文件夹"),
         ]
@@ -441,6 +783,134 @@ class RefusalTest(unittest.TestCase):
             holder.stdout.close()
         code, out, err = run_in_process(home, [home.exe], DISPLAY=":0", TMPDIR=home.tmp)
         self.assertEqual(code, 5, err)  # the lock let go: the editor starts
+
+
+def exec_argv(value):
+    """The arguments of a desktop entry's Exec value, read by freedesktop.org's rules for it: the string's escapes (\\\\ is one backslash), then arguments split at
+    spaces, in double quotes where \\ escapes ", `, $ and \\; %% is one %."""
+    value = re.sub(r"\\(.)", lambda m: {"s": " ", "n": "\n", "t": "\t", "r": "\r"}.get(
+        m.group(1), m.group(1)), value)
+    argv, arg, quoted, i = [], None, False, 0
+    while i < len(value):
+        c = value[i]
+        if quoted and c == "\\" and i + 1 < len(value) and value[i + 1] in '"`$\\':
+            arg += value[i + 1]
+            i += 1
+        elif c == '"':
+            quoted = not quoted
+            arg = arg or ""
+        elif c == " " and not quoted:
+            if arg is not None:
+                argv.append(arg)
+            arg = None
+        elif c == "%" and value[i + 1:i + 2] == "%":
+            arg = (arg or "") + "%"
+            i += 1
+        else:
+            arg = (arg or "") + c
+        i += 1
+    if arg is not None:
+        argv.append(arg)
+    return argv
+
+
+class MenuEntryTest(unittest.TestCase):
+    """--install-desktop writes an entry that starts this launcher, wherever it lies."""
+
+    def test_install_validate_run_uninstall(self):
+        home = Home(self)
+        # A folder name that needs quoting in an Exec line: a space, quotes, $ and a backslash.
+        folder = os.path.join(home.tmp, 'Zentravo 1.02 "解压" $HOME\\x')
+        os.makedirs(folder)
+        copy = os.path.join(folder, "zentravo-linux")
+        shutil.copy(LAUNCHER, copy)
+        shutil.copy(os.path.join(HERE, "..", "..", "res", "zentravo.png"), folder)
+        env = home.env()
+        installed = subprocess.run([sys.executable, copy, "--install-desktop"], env=env,
+                                   capture_output=True, text=True, timeout=60)
+        self.assertEqual(installed.returncode, 0, installed.stderr)
+        entry = home.at(".local/share/applications/zentravo-linux.desktop")
+        self.assertIn(entry, installed.stdout)
+        validated = subprocess.run(["desktop-file-validate", entry], capture_output=True,
+                                   text=True)
+        self.assertEqual((validated.returncode, validated.stdout), (0, ""), validated.stdout)
+
+        keys = dict(line.split("=", 1) for line in home.log(entry)[1:])
+        self.assertEqual(keys["Name"], "Zentravo修改器")
+        self.assertEqual(keys["Terminal"], "false")
+        self.assertEqual(keys["Icon"].replace("\\\\", "\\"), os.path.join(folder, "zentravo.png"))
+        # The Exec value as a desktop environment reads it: the string's escapes, then the
+        # quoted arguments.
+        argv = exec_argv(keys["Exec"])
+        self.assertEqual(argv, [sys.executable, copy, "--from-menu"])
+        started = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(started.returncode, 1)
+        self.assertEqual(started.stderr, "zentravo-linux：找不到 %s：把它和本程序放在同一个文件夹，"
+                         "或在命令行给出它的位置。\n" % os.path.join(folder, "Zentravo.exe"))
+
+        removed = subprocess.run([sys.executable, copy, "--uninstall-desktop"], env=env,
+                                 capture_output=True, text=True, timeout=60)
+        self.assertEqual(removed.returncode, 0, removed.stderr)
+        self.assertFalse(os.path.exists(entry))
+        again = subprocess.run([sys.executable, copy, "--uninstall-desktop"], env=env,
+                               capture_output=True, text=True, timeout=60)
+        self.assertEqual(again.returncode, 0, again.stderr)
+        self.assertIn("不用去掉", again.stdout)
+
+    def test_refusal_from_the_menu_shows_in_a_dialog(self):
+        home = Home(self, "wine-home")
+        log = os.path.join(home.tmp, "kdialog.log")
+        write(os.path.join(home.bin, "kdialog"),
+              '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' % log, 0o755)
+        code, out, err = run_in_process(home, ["--from-menu"], DISPLAY=":0")
+        self.assertEqual(code, 1)
+        message = "找不到 %s：把它和本程序放在同一个文件夹，或在命令行给出它的位置。" % os.path.join(
+            os.path.dirname(os.path.realpath(LAUNCHER)), "Zentravo.exe")
+        self.assertEqual(err, "zentravo-linux：%s\n" % message)
+        self.assertEqual(home.log(log), ["--title", "Zentravo修改器", "--error", message])
+
+    def test_xdg_data_home(self):
+        home = Home(self)
+        data = os.path.join(home.tmp, "data")
+        code, out, err = run_in_process(home, ["--install-desktop"], XDG_DATA_HOME=data)
+        self.assertEqual(code, 0, err)
+        self.assertTrue(os.path.isfile(os.path.join(data, "applications",
+                                                    "zentravo-linux.desktop")))
+
+
+class HelpTest(unittest.TestCase):
+    def test_help_is_chinese_and_whole(self):
+        home = Home(self)
+        for flag in ("--help", "-h"):
+            with self.subTest(flag):
+                result = run_cli(home, [flag])
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                self.assertTrue(result.stdout.startswith("用法：./zentravo-linux"))
+                self.assertNotIn("usage", result.stdout.lower())
+                self.assertNotIn("optional arguments", result.stdout)
+                for example in ("./zentravo-linux --dry-run\n", "./zentravo-linux --appid ",
+                                "WINEPREFIX=", "./zentravo-linux --wine\n", "--install-desktop",
+                                "--uninstall-desktop", "python3 zentravo-linux"):
+                    self.assertIn(example, result.stdout)
+
+
+class DocumentedOutputTest(unittest.TestCase):
+    maxDiff = 2000
+
+    """The line the README and the guide show is the one the launcher prints on a Steam Deck
+    (Proton in its runtime), with the home folder /home/deck."""
+
+    def test_example_line(self):
+        home = Home(self, "default")
+        layout_runtime(home)
+        code, out, err = run_in_process(home, [home.exe], DISPLAY=":0")
+        self.assertEqual(code, 4, err)
+        line = out.splitlines()[0].replace(home.path, "/home/deck").replace(
+            "/3141590/", "/<游戏编号>/")
+        for doc in ("README.md", "docs/使用说明.md"):
+            with self.subTest(doc):
+                with open(os.path.join(HERE, "..", "..", doc), encoding="utf-8") as f:
+                    self.assertIn("\n" + line + "\n", f.read())
 
 
 class GameProcessTest(unittest.TestCase):
