@@ -19,39 +19,10 @@ namespace {
 namespace pf = platform;
 
 constexpr std::string_view kSlotFileName = "\\ini.txt";
-// Far above any real save; a larger file is not read into memory.
-constexpr std::int64_t kLargestCopy = kLargestSaveBytes;
 // The start of a copy decoded first for its values; a longer one only when the fields lie beyond.
 constexpr std::size_t kFirstStart = std::size_t{64} << 10;
 
 Text Join(const Text& folder, const Text& name) { return TextConcat(folder, "\\", name); }
-
-// A file's whole bytes; nullopt when it cannot be opened or read, or is beyond kLargestCopy, with
-// why in *error (kNotFound: there is no such file). ReadWholeFile cannot tell an unreadable file
-// from an empty one.
-std::optional<Bytes> ReadWhole(const Text& path, pf::IoError* error) {
-  *error = pf::IoError::kNone;
-  pf::File file = pf::OpenForReading(pf::ExtendedLengthPath(path), error);
-  if (!file.IsOpen()) return std::nullopt;
-  *error = pf::IoError::kIo;  // whatever fails from here on, the file is there
-  const std::int64_t length = pf::FileLength(file, error);
-  if (length < 0 || length > kLargestCopy) return std::nullopt;
-  try {
-    Bytes data(static_cast<std::size_t>(length), '\0');
-    std::int64_t have = 0;
-    while (have < length) {
-      const std::int64_t got = pf::ReadSome(file, data.data() + have, length - have, error);
-      if (got < 0) return std::nullopt;
-      if (got == 0) break;  // the file became shorter: what arrived is the content
-      have += got;
-    }
-    data.resize(static_cast<std::size_t>(have));
-    *error = pf::IoError::kNone;
-    return data;
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
-}
 
 // A field as the list shows it: without the line break that ends it.
 Text WithoutLineBreak(Text field) {
@@ -110,7 +81,7 @@ CopyValues ReadCopyValues(const Text& copyPath) {
     pf::File file = pf::OpenForReading(pf::ExtendedLengthPath(copyPath), &error);
     if (!file.IsOpen()) return {};
     const std::int64_t length = pf::FileLength(file, &error);
-    if (length < 0 || length > kLargestCopy) return {};
+    if (length < 0 || length > kLargestSaveBytes) return {};
     // Read a start of the file at a time, each four times the one before, until it holds both
     // fields: a large copy is seldom read whole.
     Bytes start;
@@ -210,14 +181,14 @@ RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request) {
   }
   // Read before the current file is kept: retention may remove the chosen copy to make room.
   pf::IoError error = pf::IoError::kNone;
-  const std::optional<Bytes> restored = ReadWhole(request.copyPath, &error);
+  const std::optional<Bytes> restored = ReadWholeFileOrWhy(request.copyPath, &error);
   if (!restored) {
     return Say(window, RestoreOutcome::kCopyUnreadable, kRestoreCopyUnreadableMessage);
   }
   const Text path = SlotFilePath(request.slotName);
   // The save as it is now becomes a copy, so that this restore can be undone by another. Only a
   // slot file that is not there at all has nothing to keep; one that cannot be read stops here.
-  const std::optional<Bytes> current = ReadWhole(path, &error);
+  const std::optional<Bytes> current = ReadWholeFileOrWhy(path, &error);
   if (current || error != pf::IoError::kNotFound) {
     const std::optional<Text> appData = pf::LocalAppDataFolder();
     if (!current || !appData ||

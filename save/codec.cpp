@@ -45,29 +45,29 @@ pf::File CreateTemporaryBeside(const Text& path, Text* temporary) {
   return pf::File();
 }
 
-// The whole file, or nullopt when it cannot be read or is larger than any save. A missing file
-// gives empty bytes with `missingIsEmpty`, else nullopt.
-std::optional<Bytes> ReadAll(const Text& path, bool missingIsEmpty) {
+// The whole file at an extended-length path, or nullopt with why in *error (see
+// ReadWholeFileOrWhy).
+std::optional<Bytes> ReadAll(const Text& path, pf::IoError* error) {
+  *error = pf::IoError::kNone;
   try {
-    pf::IoError error = pf::IoError::kNone;
-    pf::File file = pf::OpenForReading(path, &error);
-    if (!file.IsOpen()) {
-      if (missingIsEmpty && error == pf::IoError::kNotFound) return Bytes();
-      return std::nullopt;
-    }
-    const std::int64_t length = pf::FileLength(file, &error);
+    pf::File file = pf::OpenForReading(path, error);
+    if (!file.IsOpen()) return std::nullopt;
+    *error = pf::IoError::kIo;  // whatever fails from here on, the file is there
+    const std::int64_t length = pf::FileLength(file, error);
     if (length < 0 || length > kLargestSaveBytes) return std::nullopt;
     Bytes data(static_cast<std::size_t>(length), '\0');
     std::int64_t have = 0;
     while (have < length) {
-      const std::int64_t got = pf::ReadSome(file, data.data() + have, length - have, &error);
+      const std::int64_t got = pf::ReadSome(file, data.data() + have, length - have, error);
       if (got < 0) return std::nullopt;
       if (got == 0) break;  // the file became shorter: what arrived is the content
       have += got;
     }
     data.resize(static_cast<std::size_t>(have));
+    *error = pf::IoError::kNone;
     return data;
   } catch (const std::bad_alloc&) {
+    *error = pf::IoError::kIo;
     return std::nullopt;  // no memory for it: unreadable, as a file larger than any save
   }
 }
@@ -85,7 +85,9 @@ WriteOutcome WriteBeside(const Text& path, const Bytes& data,
   bool ok = pf::WriteAll(file, data.data(), BytesLength(data), &error) && pf::Flush(file, &error);
   ok = file.Close() && ok;
   if (ok && stillExpected) {
-    const std::optional<Bytes> now = ReadAll(target, true);
+    pf::IoError readError = pf::IoError::kNone;
+    std::optional<Bytes> now = ReadAll(target, &readError);
+    if (!now && readError == pf::IoError::kNotFound) now = Bytes();  // gone: it holds nothing
     if (!now) {
       ok = false;
     } else if (!stillExpected(*now)) {
@@ -106,7 +108,16 @@ WriteOutcome WriteBeside(const Text& path, const Bytes& data,
 
 Bytes ReadWholeFile(const Text& path) {
   if (path.empty()) return {};
-  return ReadAll(pf::ExtendedLengthPath(path), false).value_or(Bytes());
+  pf::IoError error = pf::IoError::kNone;
+  return ReadAll(pf::ExtendedLengthPath(path), &error).value_or(Bytes());
+}
+
+std::optional<Bytes> ReadWholeFileOrWhy(const Text& path, pf::IoError* error) {
+  if (path.empty()) {
+    *error = pf::IoError::kNotFound;
+    return std::nullopt;
+  }
+  return ReadAll(pf::ExtendedLengthPath(path), error);
 }
 
 WriteOutcome WriteWholeFile(const Text& path, const Bytes& data,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/platform.h"
 #include "text/text.h"
 
 namespace zt {
@@ -27,6 +28,11 @@ inline constexpr std::int64_t kLargestSaveBytes = std::int64_t{256} << 20;
 // or larger than kLargestSaveBytes (nothing is allocated for it then). Other readers may open
 // the file meanwhile; writers may not. Never throws: memory that runs out reads as unreadable.
 Bytes ReadWholeFile(const Text& path);
+
+// The same read for a caller that must know why there are no bytes: nullopt with the reason in
+// *error, kNotFound when there is no such file (kIo also for a file larger than
+// kLargestSaveBytes, or memory that runs out). An empty file gives empty bytes.
+std::optional<Bytes> ReadWholeFileOrWhy(const Text& path, platform::IoError* error);
 
 enum class WriteOutcome {
   kWritten,           // the file holds the new bytes
