@@ -1,6 +1,7 @@
 #include "shell/win32/restore_dialog.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <atomic>
 #include <cstring>
@@ -402,9 +403,16 @@ class RestoreDialog {
   void OnOpenFolder() {
     const int slot = SelectedSlot();
     if (slot < 0) return;
-    // SHELL32 only now: the editor does not load it at start.
+    // SHELL32 and ole32 only now: the editor does not load them at start. ShellExecute may hand
+    // the folder to a shell extension that needs COM on this thread, so COM is initialised first,
+    // once, single-threaded as a window's thread wants it, without the old OLE1 DDE; it stays
+    // initialised for the rest of the run. A thread already initialised otherwise goes on as it is.
     using ShellExecuteCall = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
     static const ShellExecuteCall shellExecute = [] {
+      using CoInitializeExCall = HRESULT(WINAPI*)(LPVOID, DWORD);
+      CoInitializeExCall initialise = nullptr;
+      LoadCall(SystemLibrary(L"ole32.dll"), "CoInitializeEx", &initialise);
+      if (initialise) initialise(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
       ShellExecuteCall call = nullptr;
       LoadCall(SystemLibrary(L"shell32.dll"), "ShellExecuteW", &call);
       return call;
