@@ -2,6 +2,9 @@
 
 #include "app/messages.h"
 
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -282,6 +285,32 @@ bool SaveScreenshot(HWND hwnd, const std::wstring& path) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return ok;
+}
+
+// ---- The sandbox's save folders --------------------------------------------------------------
+
+std::wstring UserName() {
+  wchar_t name[256] = {};
+  DWORD size = 256;
+  return GetUserNameW(name, &size) ? std::wstring(name) : std::wstring();
+}
+
+std::filesystem::path SaveRoot() {
+  return std::filesystem::path(L"C:\\Users\\" + UserName() +
+                               L"\\AppData\\LocalLow\\Quorvel\\Vexalia\\Archives");
+}
+
+std::filesystem::path SlotFile(const std::wstring& slot) { return SaveRoot() / slot / L"ini.txt"; }
+
+std::filesystem::path BackupsRoot() {
+  PWSTR folder = nullptr;
+  std::filesystem::path root;
+  if (SUCCEEDED(
+          SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &folder))) {
+    root = std::filesystem::path(folder) / L"Zentravo修改器" / L"备份";
+  }
+  CoTaskMemFree(folder);
+  return root;
 }
 
 }  // namespace zt::e2e

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -102,6 +103,18 @@ HWND FindMessageBox(DWORD processId, BoxState state = BoxState::kAny);
 // The message a message box shows.
 std::wstring MessageOf(HWND box);
 void PressOk(HWND box);
+
+// ---- The sandbox's save folders --------------------------------------------------------------
+
+// The logon name Wine gives this prefix's user (the USER the script set).
+std::wstring UserName();
+// The save root the editor builds for this user.
+std::filesystem::path SaveRoot();
+// A slot's ini.txt under the save root.
+std::filesystem::path SlotFile(const std::wstring& slot);
+// The folder of every slot's copies: the local application data folder of this prefix's user
+// (drive_c/users/<name>/AppData/Local), then Zentravo修改器\备份; empty when the system gives none.
+std::filesystem::path BackupsRoot();
 
 // ---- Screenshot ------------------------------------------------------------------------------
 

@@ -11,8 +11,6 @@
 #include <windows.h>
 // (the headers below need windows.h first)
 #include <commctrl.h>
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,29 +37,6 @@ using zt::test::WriteBytes;
 std::wstring g_editor;
 std::string g_fixture;
 std::wstring g_screenshot;
-
-std::wstring UserName() {
-  wchar_t name[256] = {};
-  DWORD size = 256;
-  return GetUserNameW(name, &size) ? std::wstring(name) : std::wstring();
-}
-
-fs::path SaveRoot() {
-  return fs::path(L"C:\\Users\\" + UserName() + L"\\AppData\\LocalLow\\Quorvel\\Vexalia\\Archives");
-}
-
-fs::path BackupsRoot() {
-  PWSTR folder = nullptr;
-  fs::path root;
-  if (SUCCEEDED(
-          SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &folder))) {
-    root = fs::path(folder) / L"Zentravo修改器" / L"备份";
-  }
-  CoTaskMemFree(folder);
-  return root;
-}
-
-fs::path SlotFile(const std::wstring& slot) { return SaveRoot() / slot / L"ini.txt"; }
 
 std::string WithValues(const std::string& money, const std::string& points) {
   return Replaced(Replaced(g_fixture, "cashAmount=1500\r\n", "cashAmount=" + money + "\r\n"),

@@ -11,9 +11,6 @@
 // (--user-only: just the scenario that needs it). Runs only where drive C: holds the sandbox
 // marker, so that it never touches a player's own saves.
 #include <windows.h>
-// (the headers below need windows.h first)
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,30 +49,6 @@ bool CheckBytes(const std::string& actual, const std::string& expected, const st
                           Show(expected.substr(at, 40)));
 }
 
-std::wstring UserName() {
-  wchar_t name[256] = {};
-  DWORD size = 256;
-  return GetUserNameW(name, &size) ? std::wstring(name) : std::wstring();
-}
-
-// The save root the editor builds for this user.
-fs::path SaveRoot() {
-  return fs::path(L"C:\\Users\\" + UserName() + L"\\AppData\\LocalLow\\Quorvel\\Vexalia\\Archives");
-}
-
-// The folder of every slot's copies: the local application data folder of this prefix's user
-// (drive_c/users/<name>/AppData/Local), then Zentravo修改器\备份.
-fs::path BackupsRoot() {
-  PWSTR folder = nullptr;
-  fs::path root;
-  if (SUCCEEDED(
-          SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &folder))) {
-    root = fs::path(folder) / L"Zentravo修改器" / L"备份";
-  }
-  CoTaskMemFree(folder);
-  return root;
-}
-
 // The bytes of each copy of a slot, in the order of their names.
 std::vector<std::string> Copies(const std::wstring& slot) {
   std::vector<std::string> copies;
@@ -111,8 +84,6 @@ void MakeSlots(const std::vector<std::wstring>& names) {
   fs::create_directories(SaveRoot());
   for (const std::wstring& name : names) fs::create_directories(SaveRoot() / name);
 }
-
-fs::path SlotFile(const std::wstring& slot) { return SaveRoot() / slot / L"ini.txt"; }
 
 // The slot folders in the order the system lists them: what the slot boxes must show.
 std::vector<std::wstring> Listed() {
