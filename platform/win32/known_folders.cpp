@@ -9,9 +9,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include <string>
-
 #include "platform/platform.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/wide.h"
 
 namespace zt::platform {
@@ -21,25 +20,6 @@ struct KnownFolderCalls {
   HRESULT(WINAPI* getKnownFolderPath)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*) = nullptr;
   void(WINAPI* taskMemFree)(void*) = nullptr;
 };
-
-// A library of the system folder by its full name, so that no file of that name in the program's
-// folder or the current folder is loaded instead. Never freed: the calls stay loaded.
-HMODULE LoadSystemLibrary(const wchar_t* name) {
-  wchar_t folder[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  std::wstring path(folder, length);
-  path += L'\\';
-  path += name;
-  return LoadLibraryW(path.c_str());
-}
-
-template <typename Function>
-void LoadCall(HMODULE module, const char* name, Function* call) {
-  if (module == nullptr) return;
-  // Through void (*)(): the one function pointer type that casts to any other without a warning.
-  *call = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 const KnownFolderCalls& Calls() {
   static const KnownFolderCalls calls = [] {

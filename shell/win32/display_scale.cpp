@@ -1,5 +1,7 @@
 #include "shell/win32/display_scale.h"
 
+#include "platform/win32/system_library.h"
+
 namespace zt::win32 {
 namespace {
 
@@ -10,19 +12,13 @@ struct DpiCalls {
   BOOL(WINAPI* systemParametersInfoForDpi)(UINT, UINT, void*, UINT, UINT) = nullptr;
 };
 
-template <typename Function>
-void LoadCall(HMODULE module, const char* name, Function* call) {
-  // Through void (*)(): the one function pointer type that casts to any other without a warning.
-  *call = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 const DpiCalls& Dpi() {
   static const DpiCalls calls = [] {
     DpiCalls loaded;
     if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
-      LoadCall(user32, "GetDpiForWindow", &loaded.getDpiForWindow);
-      LoadCall(user32, "AdjustWindowRectExForDpi", &loaded.adjustWindowRectExForDpi);
-      LoadCall(user32, "SystemParametersInfoForDpi", &loaded.systemParametersInfoForDpi);
+      platform::LoadCall(user32, "GetDpiForWindow", &loaded.getDpiForWindow);
+      platform::LoadCall(user32, "AdjustWindowRectExForDpi", &loaded.adjustWindowRectExForDpi);
+      platform::LoadCall(user32, "SystemParametersInfoForDpi", &loaded.systemParametersInfoForDpi);
     }
     return loaded;
   }();

@@ -15,6 +15,7 @@
 #include "app/messages.h"
 #include "app/restore.h"
 #include "platform/platform.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/wide.h"
 #include "shell/dpi.h"
 #include "shell/restore_table.h"
@@ -29,23 +30,6 @@ constexpr UINT kValuesReady = WM_APP + 1;
 
 std::wstring WideUtf8(std::string_view utf8) { return platform::Wide(platform::Utf8ToGbk(utf8)); }
 
-template <typename Function>
-void LoadCall(HMODULE module, const char* name, Function* call) {
-  *call =
-      module
-          ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
-          : nullptr;
-}
-
-// A system library by its full path, loaded at its first use (never from the program's folder).
-HMODULE SystemLibrary(const wchar_t* name) {
-  wchar_t folder[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  const std::wstring path = std::wstring(folder, length) + L"\\" + name;
-  return LoadLibraryW(path.c_str());
-}
-
 // Windows 10 1703 scales a dialog and its controls by itself on a DPI change; this one places its
 // controls from its table like the main window, so it turns that off (where the calls exist).
 void TakeOverDpiChanges(HWND dialog) {
@@ -55,8 +39,8 @@ void TakeOverDpiChanges(HWND dialog) {
       BOOL(WINAPI* control)(HWND, int, int) = nullptr;
     } loaded;
     const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    LoadCall(user32, "SetDialogDpiChangeBehavior", &loaded.dialog);
-    LoadCall(user32, "SetDialogControlDpiChangeBehavior", &loaded.control);
+    platform::LoadCall(user32, "SetDialogDpiChangeBehavior", &loaded.dialog);
+    platform::LoadCall(user32, "SetDialogControlDpiChangeBehavior", &loaded.control);
     return loaded;
   }();
   constexpr int kDisableAll = 0x1 | 0x2 | 0x4 | 0x8 | 0x10;  // DDC_DISABLE_*
@@ -411,10 +395,10 @@ class RestoreDialog {
     static const ShellExecuteCall shellExecute = [] {
       using CoInitializeExCall = HRESULT(WINAPI*)(LPVOID, DWORD);
       CoInitializeExCall initialise = nullptr;
-      LoadCall(SystemLibrary(L"ole32.dll"), "CoInitializeEx", &initialise);
+      platform::LoadCall(platform::LoadSystemLibrary(L"ole32.dll"), "CoInitializeEx", &initialise);
       if (initialise) initialise(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
       ShellExecuteCall call = nullptr;
-      LoadCall(SystemLibrary(L"shell32.dll"), "ShellExecuteW", &call);
+      platform::LoadCall(platform::LoadSystemLibrary(L"shell32.dll"), "ShellExecuteW", &call);
       return call;
     }();
     const std::wstring folder = platform::Wide(slots_[slot].folder);
