@@ -21,6 +21,7 @@ import textwrap
 import time
 import types
 import unittest
+from typing import Callable, Dict, List, Optional, Tuple
 from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,6 +34,7 @@ def load_launcher():
     # The launcher has no .py ending: read it as a module by hand.
     module = types.ModuleType("zentravo_linux")
     module.__file__ = LAUNCHER
+    sys.modules[module.__name__] = module  # where its dataclasses look their module up
     with open(LAUNCHER, encoding="utf-8") as source:
         exec(compile(source.read(), LAUNCHER, "exec"), module.__dict__)
     return module
@@ -444,8 +446,9 @@ class LayoutTest(unittest.TestCase):
 
     # name, fixture, layout, arguments, environment, exit code of the dry run, lines or parts
     # of the dry run's report (formatted with home, bin, steam, pfx, exe), texts absent from it
-    CASES = [
-        ("1. an empty, newer save folder does not count", "default",
+    CASES: List[Tuple[str, str, Optional[Callable[[Home], None]], List[str], Dict[str, str], int,
+                      List[str], List[str]]] = [
+        ("an empty, newer save folder does not count", "default",
          layout_empty_newer_archives, [], {}, 0,
          ["前缀：{pfx}\n", "原因：Steam 库中唯一带存档的 Proton 前缀",
           "原因：2 个存档在 {pfx}/drive_c/users/steamuser/" + SAVE,
@@ -454,39 +457,39 @@ class LayoutTest(unittest.TestCase):
           "  {steam}/steamapps/compatdata/3141601/pfx/drive_c/users/steamuser/" + SAVE
           + " 里没有带 ini.txt 的存档，不算"],
          ["另有带存档的前缀"]),
-        ("1. prefixes ranked by their newest ini.txt, not a folder's time", "default",
+        ("prefixes ranked by their newest ini.txt, not a folder's time", "default",
          layout_newest_ini_ranks, [], {}, 0,
          ["前缀：{pfx}\n", "这个的存档（ini.txt）最新",
           "  --appid 3141600：{steam}/steamapps/compatdata/3141600/pfx（用户 steamuser，1 个存档"],
          []),
-        ("2. a newer deck folder in a Steam prefix: steamuser, deck mentioned", "default",
+        ("a newer deck folder in a Steam prefix: steamuser, deck mentioned", "default",
          layout_deck_newer, [], {}, 0,
          ["前缀：{pfx}\n", "Windows 用户：steamuser\n", "运行方式：Proton（",
           "  {pfx}/drive_c/users/deck/" + SAVE + " 里有 1 个存档，但它们属于 Windows 用户 deck"],
          ["Windows 用户：deck", "另有带存档的前缀", "运行方式：Wine"]),
-        ("2. deck a link to steamuser: one prefix, steamuser", "default",
+        ("deck a link to steamuser: one prefix, steamuser", "default",
          layout_deck_linked, [], {}, 0,
          ["前缀：{pfx}\n", "Windows 用户：steamuser\n", "运行方式：Proton（"],
          ["deck", "另有带存档的前缀"]),
-        ("3. a WINEPREFIX without saves is refused, saying where it looked", "default",
+        ("a WINEPREFIX without saves is refused, saying where it looked", "default",
          layout_wineprefix_without_saves, [], {"WINEPREFIX": "{home}/Games/empty"}, 1,
          ["真正运行时会拒绝：WINEPREFIX={home}/Games/empty 里没有找到存档（找过 {home}/Games/empty/"
           "drive_c/users/<用户>/" + SAVE + "/<存档>/ini.txt）"],
          ["前缀：", "运行方式："]),
-        ("3. WINEPREFIX at compatdata/<appid> means its pfx", "default", None, [],
+        ("WINEPREFIX at compatdata/<appid> means its pfx", "default", None, [],
          {"WINEPREFIX": "{steam}/steamapps/compatdata/3141590"}, 0,
          ["前缀：{pfx}\n", "原因：WINEPREFIX 已设置", "Windows 用户：steamuser\n",
           "运行方式：Proton（{steam}/steamapps/common/Proton 8.0）",
           "WINEPREFIX 指向 Steam 的 compatdata 文件夹，改用其中的 pfx"],
          ["WINEPREFIX="]),
-        ("4. a library not there and one that cannot be read are said", "default",
+        ("a library not there and one that cannot be read are said", "default",
          layout_missing_and_unreadable_library, [], {}, 0,
          ["前缀：{pfx}\n",
           "  跳过库 {home}/media/sdcard：这个文件夹不存在（{steam}/steamapps/libraryfolders.vdf "
           "里列着它；SD 卡或移动硬盘没有插好？）",
           "  跳过库 {home}/SSD：无法读取 {home}/SSD/steamapps/compatdata（Permission denied）"],
          ["3141600"]),
-        ("5. the game's Proton gone: the one making the prefix's version", "default",
+        ("the game's Proton gone: the one making the prefix's version", "default",
          layout_matching_proton, [], {}, 0,
          ["运行方式：Proton（{steam}/steamapps/common/Proton 7.0）",
           "config_info 指明的 Proton（{steam}/steamapps/common/Proton 8.0）不在了",
@@ -494,26 +497,26 @@ class LayoutTest(unittest.TestCase):
           "命令：'{steam}/steamapps/common/Proton 7.0/proton' runinprefix {exe}\n",
           "  已安装的 Proton：{steam}/steamapps/common/Proton 9.0（前缀版本 9.0-203）"],
          ["Wine（"]),
-        ("5. the game's Proton gone, no version matches: the newest", "default",
+        ("the game's Proton gone, no version matches: the newest", "default",
          lambda home: layout_matching_proton(home, "6.3-8"), [], {}, 0,
          ["运行方式：Proton（{steam}/steamapps/common/Proton 9.0）",
           "没有前缀版本与该前缀的 version（6.3-8）一致的 Proton，用已安装的最新的"], []),
-        ("5. GE-Proton in compatibilitytools.d", "default", layout_ge_proton, [], {}, 0,
+        ("GE-Proton in compatibilitytools.d", "default", layout_ge_proton, [], {}, 0,
          ["运行方式：Proton（{steam}/compatibilitytools.d/GE-Proton9-20）",
           "STEAM_COMPAT_LIBRARY_PATHS={steam} "], []),
-        ("5. no Proton left: refused, system Wine only when asked", "default",
+        ("no Proton left: refused, system Wine only when asked", "default",
          proton_gone, [], {}, 1,
          ["前缀：{pfx}\n", "Windows 用户：steamuser\n",
           "真正运行时会拒绝：config_info 指明的 Proton（{steam}/steamapps/common/Proton 8.0）不在了，"
           "也没有找到别的 Proton：请在 Steam 中运行一次游戏（Steam 会装好它的 Proton），"
           "或用 --wine 改用系统的 Wine。\n"],
          ["运行方式："]),
-        ("5. --wine: system Wine on the Steam prefix, with a warning", "default",
+        ("--wine: system Wine on the Steam prefix, with a warning", "default",
          proton_gone, ["--wine"], {}, 0,
          ["运行方式：Wine（{bin}/wine）", "原因：用 --wine 选定",
           "  注意：用系统的 Wine 打开游戏的 Proton 前缀：它可能把前缀改成自己的版本",
           "WINEPREFIX={pfx} USER=steamuser"], []),
-        ("6. Proton inside the installed runtime its toolmanifest names", "default",
+        ("Proton inside the installed runtime its toolmanifest names", "default",
          layout_runtime, [], {}, 0,
          ["运行方式：Proton（{steam}/steamapps/common/Proton 8.0），在 Steam Linux Runtime "
           "容器里（{steam}/steamapps/common/SteamLinuxRuntime_sniper）",
@@ -521,13 +524,13 @@ class LayoutTest(unittest.TestCase):
           "命令：{steam}/steamapps/common/SteamLinuxRuntime_sniper/run -- "
           "'{steam}/steamapps/common/Proton 8.0/proton' runinprefix {exe}\n",
           "STEAM_COMPAT_MOUNTS={tmp}"], []),
-        ("6. the runtime named is not installed: outside the container, said", "default",
+        ("the runtime named is not installed: outside the container, said", "default",
          lambda home: layout_runtime(home, installed=False), [], {}, 0,
          ["运行方式：Proton（{steam}/steamapps/common/Proton 8.0）\n",
           "要求 Steam Linux Runtime（编号 1628350），但没有安装：在容器外运行",
           "命令：'{steam}/steamapps/common/Proton 8.0/proton' runinprefix {exe}\n"],
          ["STEAM_COMPAT_MOUNTS"]),
-        ("7. Flatpak Steam only, config_info written as its sandbox sees it", "flatpak",
+        ("Flatpak Steam only, config_info written as its sandbox sees it", "flatpak",
          layout_flatpak_sandbox_path, [], {}, 0,
          ["前缀：{home}/" + FLATPAK_STEAM + "/steamapps/compatdata/3141590/pfx\n",
           "运行方式：Proton（{home}/" + FLATPAK_STEAM + "/steamapps/common/Proton 8.0）",
@@ -580,7 +583,7 @@ class LayoutTest(unittest.TestCase):
         self.assertIn("在 Steam Linux Runtime 容器里", out)
 
     def test_live_runs_say_what_they_skipped_and_warn(self):
-        cases = [
+        cases: List[Tuple[Callable[[Home], None], List[str], int, str, List[str]]] = [
             # layout, arguments, exit code, the log of what ran, texts on standard error
             (layout_missing_and_unreadable_library, [], 3, "proton_log",
              ["zentravo-linux：注意：跳过库 {home}/media/sdcard：这个文件夹不存在",
@@ -601,7 +604,7 @@ class LayoutTest(unittest.TestCase):
                     "zentravo-linux：前缀 %s，Windows 用户 steamuser，" % default_pfx(home)), out)
 
     def test_live_refusals_start_nothing(self):
-        cases = [
+        cases: List[Tuple[Callable[[Home], None], Dict[str, str], str]] = [
             # layout, environment, message
             (proton_gone, {}, "zentravo-linux：config_info 指明的 Proton"),
             (layout_wineprefix_without_saves, {"WINEPREFIX": "{home}/Games/empty"},
@@ -691,8 +694,8 @@ class RunTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(home.wine_log))
 
     def test_system_wine_runs_as_the_user_who_owns_the_saves(self):
-        cases = [
-            # fixture, the prefix (under HOME), the Windows user
+        cases: List[Tuple[str, str, str, List[str]]] = [
+            # fixture, the prefix (under HOME), the Windows user, arguments
             ("wine-home", ".wine", "player", []),
             ("flatpak", ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/"
              "compatdata/3141590/pfx", "steamuser", ["--wine"]),
@@ -729,7 +732,7 @@ class RefusalTest(unittest.TestCase):
         self.assertFalse(os.path.exists(home.proton_log))
 
     def test_refusals(self):
-        cases = [
+        cases: List[Tuple[str, str, List[str], Dict[str, str], Tuple[int, ...], str]] = [
             # name, fixture, arguments beyond the .exe, environment, running game, message
             ("no display", "wine-home", [], {}, (), "没有图形界面"),
             ("game running", "wine-home", [], {"DISPLAY": ":0"}, (4242,),
@@ -773,6 +776,7 @@ class RefusalTest(unittest.TestCase):
             [sys.executable, "-c", "import fcntl,sys; f=open(sys.argv[1],'w'); "
              "fcntl.lockf(f, fcntl.LOCK_EX); print('held', flush=True); sys.stdin.read()", lock],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        assert holder.stdin and holder.stdout
         try:
             self.assertEqual(holder.stdout.readline(), "held\n")
             code, out, err = run_in_process(home, [home.exe], DISPLAY=":0", TMPDIR=home.tmp)
