@@ -23,7 +23,7 @@ import textwrap
 import time
 import types
 import unittest
-from typing import Callable, Dict, List, Tuple
+from typing import Callable, Dict, List, Optional, Tuple
 from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -884,13 +884,40 @@ class RunTest(unittest.TestCase):
                     "arg=" + home.exe, "WINEPREFIX=" + home.at(pfx), "USER=" + user,
                     "LOGNAME=" + user, "WINEDEBUG=-all"])
 
-    def test_exe_defaults_to_the_one_beside_the_launcher(self):
-        home = Home(self, "wine-home")
-        shutil.copy(LAUNCHER, os.path.join(home.tmp, "zentravo-linux"))
-        result = subprocess.run([sys.executable, os.path.join(home.tmp, "zentravo-linux"),
-                                 "--dry-run"], env=home.env(), capture_output=True, text=True)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("命令：%s %s\n" % (home.wine, home.exe), result.stdout)
+    def test_exe_found_beside_the_launcher_or_one_folder_up(self):
+        cases: List[Tuple[str, str, List[str], Optional[str]]] = [
+            # the launcher's folder and the folders holding a Zentravo.exe (under the temporary
+            # folder), the one used or None
+            ("beside it: the source tree, older packages", "", [""], ""),
+            ("one folder up: the package's own folder for it", "Linux-SteamDeck", [""], ""),
+            ("both: the one beside it", "Linux-SteamDeck", ["", "Linux-SteamDeck"],
+             "Linux-SteamDeck"),
+            ("neither", "Linux-SteamDeck", [], None),
+        ]
+        for name, folder, exes, used in cases:
+            with self.subTest(name):
+                home = Home(self, "wine-home")
+                os.remove(home.exe)
+                here = os.path.join(home.tmp, folder)
+                os.makedirs(here, exist_ok=True)
+                shutil.copy(LAUNCHER, os.path.join(here, "zentravo-linux"))
+                for exe_folder in exes:
+                    write(os.path.join(home.tmp, exe_folder, "Zentravo.exe"), "MZ")
+                result = subprocess.run([sys.executable, os.path.join(here, "zentravo-linux"),
+                                         "--dry-run"], env=home.env(), capture_output=True,
+                                        text=True)
+                if used is None:
+                    self.assertEqual((result.returncode, result.stdout), (1, ""))
+                    self.assertEqual(result.stderr, (
+                        "zentravo-linux：找不到 Zentravo.exe（找过 %s 和 %s）：把它放在本程序所在的"
+                        "文件夹或上一层文件夹里，或在命令行给出它的位置。\n" % (
+                            os.path.join(here, "Zentravo.exe"),
+                            os.path.join(home.tmp, "Zentravo.exe"))))
+                    continue
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("命令：%s %s\n" % (home.wine, os.path.join(home.tmp, used,
+                                                                       "Zentravo.exe")),
+                              result.stdout)
 
 
 class RefusalTest(unittest.TestCase):
@@ -1003,6 +1030,7 @@ class MenuEntryTest(unittest.TestCase):
 
     def test_install_validate_run_uninstall(self):
         home = Home(self)
+        os.remove(home.exe)  # nor one folder up
         # A folder name that needs quoting in an Exec line: a space, quotes, $ and a backslash.
         folder = os.path.join(home.tmp, 'Zentravo 1.02 "解压" $HOME\\x')
         os.makedirs(folder)
@@ -1029,8 +1057,10 @@ class MenuEntryTest(unittest.TestCase):
         self.assertEqual(argv, [sys.executable, copy, "--from-menu"])
         started = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=60)
         self.assertEqual(started.returncode, 1)
-        self.assertEqual(started.stderr, "zentravo-linux：找不到 %s：把它和本程序放在同一个文件夹，"
-                         "或在命令行给出它的位置。\n" % os.path.join(folder, "Zentravo.exe"))
+        self.assertEqual(started.stderr, "zentravo-linux：找不到 Zentravo.exe（找过 %s 和 %s）：把它"
+                         "放在本程序所在的文件夹或上一层文件夹里，或在命令行给出它的位置。\n" % (
+                             os.path.join(folder, "Zentravo.exe"),
+                             os.path.join(home.tmp, "Zentravo.exe")))
 
         removed = subprocess.run([sys.executable, copy, "--uninstall-desktop"], env=env,
                                  capture_output=True, text=True, timeout=60)
