@@ -1028,21 +1028,26 @@ def exec_argv(value):
 class MenuEntryTest(unittest.TestCase):
     """--install-desktop writes an entry that starts this launcher, wherever it lies."""
 
-    def test_install_validate_run_uninstall(self):
-        home = Home(self)
-        os.remove(home.exe)  # nor one folder up
-        # A folder name that needs quoting in an Exec line: a space, quotes, $ and a backslash.
-        folder = os.path.join(home.tmp, 'Zentravo 1.02 "解压" $HOME\\x')
+    def test_install_validate_start_uninstall(self):
+        home = Home(self, "wine-home")
+        # As the package unpacks in the Downloads folder: Zentravo.exe at the top, the launcher
+        # and its icon in a folder of their own; a folder name with spaces and Chinese, and
+        # quotes, $ and a backslash that a shell or an Exec line would take as their own.
+        top = os.path.join(home.tmp, "下载", 'Zentravo 1.02 "解压" $HOME\\x')
+        folder = os.path.join(top, "Linux-SteamDeck")
         os.makedirs(folder)
+        os.rename(home.exe, os.path.join(top, "Zentravo.exe"))
         copy = os.path.join(folder, "zentravo-linux")
         shutil.copy(LAUNCHER, copy)
         shutil.copy(os.path.join(HERE, "..", "..", "res", "zentravo.png"), folder)
-        env = home.env()
+        env = home.env(DISPLAY=":0")
         installed = subprocess.run([sys.executable, copy, "--install-desktop"], env=env,
                                    capture_output=True, text=True, timeout=60)
         self.assertEqual(installed.returncode, 0, installed.stderr)
         entry = home.at(".local/share/applications/zentravo-linux.desktop")
+        start = home.at(".local/share/zentravo/start")
         self.assertIn(entry, installed.stdout)
+        self.assertNotIn("注意", installed.stdout)
         validated = subprocess.run(["desktop-file-validate", entry], capture_output=True,
                                    text=True)
         self.assertEqual((validated.returncode, validated.stdout), (0, ""), validated.stdout)
@@ -1050,26 +1055,58 @@ class MenuEntryTest(unittest.TestCase):
         keys = dict(line.split("=", 1) for line in home.log(entry)[1:])
         self.assertEqual(keys["Name"], "Zentravo修改器")
         self.assertEqual(keys["Terminal"], "false")
-        self.assertEqual(keys["Icon"].replace("\\\\", "\\"), os.path.join(folder, "zentravo.png"))
-        # The Exec value as a desktop environment reads it: the string's escapes, then the
-        # quoted arguments.
-        argv = exec_argv(keys["Exec"])
-        self.assertEqual(argv, [sys.executable, copy, "--from-menu"])
-        started = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=60)
-        self.assertEqual(started.returncode, 1)
-        self.assertEqual(started.stderr, "zentravo-linux：找不到 Zentravo.exe（找过 %s 和 %s）：把它"
-                         "放在本程序所在的文件夹或上一层文件夹里，或在命令行给出它的位置。\n" % (
-                             os.path.join(folder, "Zentravo.exe"),
-                             os.path.join(home.tmp, "Zentravo.exe")))
+        self.assertEqual(keys["Exec"], start)
+        icon = home.at(".local/share/zentravo/zentravo.png")
+        self.assertEqual(keys["Icon"], icon)
+        with open(icon, "rb") as got, open(os.path.join(folder, "zentravo.png"), "rb") as want:
+            self.assertEqual(got.read(), want.read())
+        # The Exec line as a desktop reads it, and as Steam's shortcut for a non-Steam game
+        # may: cut at every space, quotes dropped. Either way the editor starts on the saves.
+        readings = [("desktop entry rules", exec_argv(keys["Exec"])),
+                    ("cut at spaces, quotes dropped", keys["Exec"].replace('"', "").split(" "))]
+        for reading, argv in readings:
+            with self.subTest(reading):
+                if os.path.exists(home.wine_log):
+                    os.remove(home.wine_log)
+                started = subprocess.run(argv, env=env, capture_output=True, text=True,
+                                         timeout=60)
+                self.assertEqual(started.returncode, 5, started.stderr)  # the fake Wine's
+                self.assertEqual(home.log(home.wine_log)[:2], [
+                    "arg=" + os.path.join(top, "Zentravo.exe"),
+                    "WINEPREFIX=" + home.at(".wine")])
+
+        # The launcher moved away: the entry says so, in Chinese, and starts nothing.
+        os.rename(copy, copy + ".moved")
+        os.remove(home.wine_log)
+        moved = subprocess.run([start], env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(moved.returncode, 1)
+        self.assertEqual(moved.stderr, "zentravo-linux：找不到 %s：它被移动或删除了。请在它现在的"
+                         "文件夹里再运行一次 --install-desktop。\n" % copy)
+        self.assertFalse(os.path.exists(home.wine_log))
+        os.rename(copy + ".moved", copy)
 
         removed = subprocess.run([sys.executable, copy, "--uninstall-desktop"], env=env,
                                  capture_output=True, text=True, timeout=60)
         self.assertEqual(removed.returncode, 0, removed.stderr)
-        self.assertFalse(os.path.exists(entry))
+        for made in (entry, start, icon, os.path.dirname(start)):
+            self.assertFalse(os.path.exists(made), made)
         again = subprocess.run([sys.executable, copy, "--uninstall-desktop"], env=env,
                                capture_output=True, text=True, timeout=60)
         self.assertEqual(again.returncode, 0, again.stderr)
         self.assertIn("不用去掉", again.stdout)
+
+    def test_data_folder_that_needs_quoting(self):
+        """XDG_DATA_HOME with a space: the Exec line still right by the rules, with a warning
+        that Steam may cut it."""
+        home = Home(self)
+        data = os.path.join(home.tmp, "my data")
+        code, out, err = run_in_process(home, ["--install-desktop"], XDG_DATA_HOME=data)
+        self.assertEqual(code, 0, err)
+        start = os.path.join(data, "zentravo", "start")
+        self.assertIn("注意：%s 的路径里有空格或特殊字符，加到 Steam 里可能启动不了。" % start, out)
+        entry = os.path.join(data, "applications", "zentravo-linux.desktop")
+        keys = dict(line.split("=", 1) for line in home.log(entry)[1:])
+        self.assertEqual(exec_argv(keys["Exec"]), [start])
 
     def test_refusal_from_the_menu_shows_in_a_dialog(self):
         home = Home(self, "wine-home")
@@ -1082,15 +1119,6 @@ class MenuEntryTest(unittest.TestCase):
         message = "找不到 %s.missing：把它和本程序放在同一个文件夹，或在命令行给出它的位置。" % home.exe
         self.assertEqual(err, "zentravo-linux：%s\n" % message)
         self.assertEqual(home.log(log), ["--title", "Zentravo修改器", "--error", message])
-
-    def test_xdg_data_home(self):
-        home = Home(self)
-        data = os.path.join(home.tmp, "data")
-        code, out, err = run_in_process(home, ["--install-desktop"], XDG_DATA_HOME=data)
-        self.assertEqual(code, 0, err)
-        self.assertTrue(os.path.isfile(os.path.join(data, "applications",
-                                                    "zentravo-linux.desktop")))
-
 
 class HelpTest(unittest.TestCase):
     def test_help_is_chinese_and_whole(self):
