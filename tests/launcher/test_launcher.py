@@ -686,9 +686,11 @@ class LayoutTest(unittest.TestCase):
         case("a tool outside every library, named by config_info: brought into the container",
              layout_tool_outside_steam,
              expect=["运行方式：Proton（{tmp}/opt/proton-custom），在 Steam Linux Runtime 容器里",
-                     "这个 Proton 不在任何 Steam 库里：STEAM_COMPAT_TOOL_PATHS 把它的文件夹带进容器"],
+                     "这个 Proton 不在任何 Steam 库里：STEAM_COMPAT_TOOL_PATHS 和 STEAM_COMPAT_MOUNTS "
+                     "把它的文件夹带进容器"],
              environment={"STEAM_COMPAT_TOOL_PATHS": "{tmp}/opt/proton-custom:"
                           "{steam}/steamapps/common/SteamLinuxRuntime_sniper",
+                          "STEAM_COMPAT_MOUNTS": "{tmp}:{tmp}/opt/proton-custom",
                           "STEAM_COMPAT_LIBRARY_PATHS": "{steam}"}),
         case("a tool outside every library, found through compatibilitytool.vdf",
              lambda home: layout_tool_outside_steam(home, named_in_config_info=False),
