@@ -531,7 +531,8 @@ def case(name, layout, args=(), env=None, code=0, expect=(), absent=(), fixture=
 
 class LayoutTest(unittest.TestCase):
     """The launcher's choice on each Steam layout that used to go wrong. Every case is run with
-    --dry-run (which reports all it found, also where a live run refuses), and live."""
+    --dry-run, which reports all it found, also where a live run refuses; the tests after the
+    table run some of the layouts live."""
 
     CASES = [
         case("an empty, newer save folder does not count", layout_empty_newer_archives,
