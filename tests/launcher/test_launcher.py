@@ -475,6 +475,14 @@ def layout_proton_moved(home, named="Proton - Experimental", experimental_newer=
     os.utime(os.path.join(newer, "proton"), None)
 
 
+def layout_proton_in_unlisted_library(home):
+    """config_info names a Proton in a library that libraryfolders.vdf no longer lists."""
+    proton_gone(home)
+    add_proton(home, "Games/steamapps/common/Proton 8.0", "8.0-105")
+    write(os.path.join(compat(home, STEAM), "3141590/config_info"),
+          "8.0-105\n%s/steamapps/common/Proton 8.0/files/share/fonts/\n" % home.at("Games"))
+
+
 def layout_tool_outside_steam(home, named_in_config_info=True):
     """A compatibility tool kept outside every Steam library and the home folder (its
     compatibilitytool.vdf in compatibilitytools.d gives an absolute install_path, as for a tool
@@ -644,6 +652,11 @@ class LayoutTest(unittest.TestCase):
              "reachable", layout_proton_moved,
              expect=["运行方式：Proton（{home}/Games/steamapps/common/Proton - Experimental）",
                      "它与 config_info 指明的 Proton 同名（Proton - Experimental）"],
+             environment={"STEAM_COMPAT_LIBRARY_PATHS": "{steam}:{home}/Games"}),
+        case("config_info's Proton in a library no longer listed: that library reachable",
+             layout_proton_in_unlisted_library,
+             expect=["运行方式：Proton（{home}/Games/steamapps/common/Proton 8.0）",
+                     "该前缀的 config_info 指明游戏上次使用的 Proton"],
              environment={"STEAM_COMPAT_LIBRARY_PATHS": "{steam}:{home}/Games"}),
         case("the game's Proton gone, two make its version: the one updated last",
              lambda home: layout_proton_moved(home, "Proton 8.0", experimental_newer=True),
