@@ -9,10 +9,12 @@ with HOME pointing there, so no real Steam folder or save is ever looked at.
     python3 tests/launcher/test_launcher.py [-v]
 """
 
+import collections
 import contextlib
 import io
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -21,6 +23,7 @@ import textwrap
 import time
 import types
 import unittest
+from typing import Callable, Dict, List, Optional, Tuple
 from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,6 +36,7 @@ def load_launcher():
     # The launcher has no .py ending: read it as a module by hand.
     module = types.ModuleType("zentravo_linux")
     module.__file__ = LAUNCHER
+    sys.modules[module.__name__] = module  # where its dataclasses look their module up
     with open(LAUNCHER, encoding="utf-8") as source:
         exec(compile(source.read(), LAUNCHER, "exec"), module.__dict__)
     return module
@@ -222,7 +226,7 @@ class DryRunTest(unittest.TestCase):
                 self.check(result, [
                     "前缀：%s\n" % os.path.join(root, chosen, "pfx"),
                     "这个的存档（ini.txt）最新",
-                    "另有带存档的前缀（用 --appid 编号 选择）：\n  --appid %s：%s" % (
+                    "另有带存档的前缀（选用时加上行首的选项）：\n  --appid %s：%s" % (
                         other, os.path.join(root, other, "pfx"))])
 
     def test_appid_chooses_an_older_prefix(self):
@@ -282,6 +286,7 @@ class DryRunTest(unittest.TestCase):
 
 
 STEAM = ".local/share/Steam"
+SD_CARD = "run/media/SD 卡"
 FLATPAK_STEAM = ".var/app/com.valvesoftware.Steam/.local/share/Steam"
 FAKE_PROTON = os.path.join(FIXTURES, "default", STEAM, "steamapps/common/Proton 8.0/proton")
 
@@ -353,6 +358,14 @@ def list_libraries(home, root, *libraries):
     blocks = "".join('  "%d" { "path" "%s" }\n' % (i, path)
                      for i, path in enumerate([home.at(root)] + list(libraries)))
     write(home.at(root, "steamapps/libraryfolders.vdf"), '"libraryfolders"\n{\n%s}\n' % blocks)
+
+
+def report_environment(report):
+    """The variables of a dry run's "环境：" line, each with its whole value."""
+    lines = [line for line in report.splitlines() if line.startswith("环境：")]
+    if not lines:
+        return {}
+    return dict(word.split("=", 1) for word in shlex.split(lines[0][len("环境："):]))
 
 
 def default_pfx(home):
@@ -438,105 +451,277 @@ def layout_flatpak_sandbox_path(home):
           "8.0-105\n%s/%s/steamapps/common/Proton 8.0/files/share/fonts/\n" % (home.path, STEAM))
 
 
+def layout_game_moved_to_sd_card(home):
+    """The same app id with a prefix in both libraries: the game ran from the card (a library
+    whose name has a space and Chinese), then from internal storage again."""
+    list_libraries(home, STEAM, home.at(SD_CARD))
+    add_prefix(home, SD_CARD, "3141590", version="8.0-105",
+               proton=STEAM + "/steamapps/common/Proton 8.0", slots=("卡上的存档",), age=3600)
+    add_slots(home, default_pfx(home), age=60)
+
+
+def layout_proton_moved(home, named="Proton - Experimental", experimental_newer=False):
+    """config_info names `named` in the root, which is gone; Proton Experimental is now in a
+    second library and Proton Hotfix in the root, both making the prefix's version."""
+    proton_gone(home)
+    list_libraries(home, STEAM, home.at("Games"))
+    write(os.path.join(compat(home, STEAM), "3141590/config_info"),
+          "8.0-105\n%s/steamapps/common/%s/files/share/fonts/\n" % (home.at(STEAM), named))
+    write(os.path.join(compat(home, STEAM), "3141590/version"), "8.0-105\n")
+    experimental = add_proton(home, "Games/steamapps/common/Proton - Experimental", "8.0-105")
+    hotfix = add_proton(home, STEAM + "/steamapps/common/Proton Hotfix", "8.0-105")
+    older, newer = (hotfix, experimental) if experimental_newer else (experimental, hotfix)
+    os.utime(os.path.join(older, "proton"), (time.time() - 86400,) * 2)
+    os.utime(os.path.join(newer, "proton"), None)
+
+
+def layout_proton_in_unlisted_library(home):
+    """config_info names a Proton in a library that libraryfolders.vdf no longer lists."""
+    proton_gone(home)
+    add_proton(home, "Games/steamapps/common/Proton 8.0", "8.0-105")
+    write(os.path.join(compat(home, STEAM), "3141590/config_info"),
+          "8.0-105\n%s/steamapps/common/Proton 8.0/files/share/fonts/\n" % home.at("Games"))
+
+
+def layout_tool_outside_steam(home, named_in_config_info=True):
+    """A compatibility tool kept outside every Steam library and the home folder (its
+    compatibilitytool.vdf in compatibilitytools.d gives an absolute install_path, as for a tool
+    under /opt), asking for the installed runtime."""
+    tool = os.path.join(home.tmp, "opt", "proton-custom")
+    add_proton(home, tool, "8.0-105", runtime="1628350")
+    add_runtime(home, STEAM)
+    write(home.at(STEAM, "compatibilitytools.d/proton-custom/compatibilitytool.vdf"),
+          '"compatibilitytools"\n{\n  "compat_tools"\n  {\n    "proton-custom"\n    {\n'
+          '      "install_path" "%s"\n      "display_name" "Proton Custom"\n    }\n  }\n}\n'
+          % tool)
+    proton_gone(home)
+    if named_in_config_info:
+        write(os.path.join(compat(home, STEAM), "3141590/config_info"),
+              "8.0-105\n%s/files/share/fonts/\n" % tool)
+
+
+def layout_runtime_without_appmanifest(home):
+    layout_runtime(home)
+    os.remove(home.at(STEAM, "steamapps/appmanifest_1628350.acf"))
+
+
+def layout_two_spellings(home, wine_folder_there=True):
+    """Beside steamuser's AppData/LocalLow/... a hand-made APPDATA/LOCALLOW/... with a newer
+    save, on a disk that tells letter cases apart (an SD card without case folding)."""
+    steamuser = os.path.join(default_pfx(home), "drive_c/users/steamuser")
+    if not wine_folder_there:
+        shutil.rmtree(os.path.join(steamuser, "AppData/LocalLow/Quorvel"))
+    write(os.path.join(steamuser, "APPDATA/LOCALLOW/Quorvel/Vexalia/Archives/手动复制/ini.txt"),
+          "cashAmount=1\n")
+
+
+def layout_two_wine_users(home):
+    add_slots(home, ".wine", user="other", slots=("别人的",), age=7 * 86400)
+
+
+def layout_wineprefix_of_another_game(home):
+    add_slots(home, "Games/other/pfx", user="tester", slots=("别的游戏",), age=10)
+
+
+class Case(collections.namedtuple("Case", "name layout args env code expect absent fixture "
+                                          "environment")):
+    """One layout: its name, what lays it out, the launcher's arguments and environment, the
+    exit code of the dry run, lines or parts of its report and texts absent from it (each
+    formatted with home, bin, steam, pfx, exe, tmp, sd), the fixture, and whole values of the
+    report's environment line."""
+
+
+def case(name, layout, args=(), env=None, code=0, expect=(), absent=(), fixture="default",
+         environment=None):
+    return Case(name, layout, list(args), env or {}, code, list(expect), list(absent), fixture,
+                environment or {})
+
+
 class LayoutTest(unittest.TestCase):
     """The launcher's choice on each Steam layout that used to go wrong. Every case is run with
-    --dry-run (which reports all it found, also where a live run refuses), and live."""
+    --dry-run, which reports all it found, also where a live run refuses; the tests after the
+    table run some of the layouts live."""
 
-    # name, fixture, layout, arguments, environment, exit code of the dry run, lines or parts
-    # of the dry run's report (formatted with home, bin, steam, pfx, exe), texts absent from it
     CASES = [
-        ("1. an empty, newer save folder does not count", "default",
-         layout_empty_newer_archives, [], {}, 0,
-         ["前缀：{pfx}\n", "原因：Steam 库中唯一带存档的 Proton 前缀",
-          "原因：2 个存档在 {pfx}/drive_c/users/steamuser/" + SAVE,
-          "  {steam}/steamapps/compatdata/3141600/pfx/drive_c/users/steamuser/" + SAVE
-          + " 里没有带 ini.txt 的存档，不算",
-          "  {steam}/steamapps/compatdata/3141601/pfx/drive_c/users/steamuser/" + SAVE
-          + " 里没有带 ini.txt 的存档，不算"],
-         ["另有带存档的前缀"]),
-        ("1. prefixes ranked by their newest ini.txt, not a folder's time", "default",
-         layout_newest_ini_ranks, [], {}, 0,
-         ["前缀：{pfx}\n", "这个的存档（ini.txt）最新",
-          "  --appid 3141600：{steam}/steamapps/compatdata/3141600/pfx（用户 steamuser，1 个存档"],
-         []),
-        ("2. a newer deck folder in a Steam prefix: steamuser, deck mentioned", "default",
-         layout_deck_newer, [], {}, 0,
-         ["前缀：{pfx}\n", "Windows 用户：steamuser\n", "运行方式：Proton（",
-          "  {pfx}/drive_c/users/deck/" + SAVE + " 里有 1 个存档，但它们属于 Windows 用户 deck"],
-         ["Windows 用户：deck", "另有带存档的前缀", "运行方式：Wine"]),
-        ("2. deck a link to steamuser: one prefix, steamuser", "default",
-         layout_deck_linked, [], {}, 0,
-         ["前缀：{pfx}\n", "Windows 用户：steamuser\n", "运行方式：Proton（"],
-         ["deck", "另有带存档的前缀"]),
-        ("3. a WINEPREFIX without saves is refused, saying where it looked", "default",
-         layout_wineprefix_without_saves, [], {"WINEPREFIX": "{home}/Games/empty"}, 1,
-         ["真正运行时会拒绝：WINEPREFIX={home}/Games/empty 里没有找到存档（找过 {home}/Games/empty/"
-          "drive_c/users/<用户>/" + SAVE + "/<存档>/ini.txt）"],
-         ["前缀：", "运行方式："]),
-        ("3. WINEPREFIX at compatdata/<appid> means its pfx", "default", None, [],
-         {"WINEPREFIX": "{steam}/steamapps/compatdata/3141590"}, 0,
-         ["前缀：{pfx}\n", "原因：WINEPREFIX 已设置", "Windows 用户：steamuser\n",
-          "运行方式：Proton（{steam}/steamapps/common/Proton 8.0）",
-          "WINEPREFIX 指向 Steam 的 compatdata 文件夹，改用其中的 pfx"],
-         ["WINEPREFIX="]),
-        ("4. a library not there and one that cannot be read are said", "default",
-         layout_missing_and_unreadable_library, [], {}, 0,
-         ["前缀：{pfx}\n",
-          "  跳过库 {home}/media/sdcard：这个文件夹不存在（{steam}/steamapps/libraryfolders.vdf "
-          "里列着它；SD 卡或移动硬盘没有插好？）",
-          "  跳过库 {home}/SSD：无法读取 {home}/SSD/steamapps/compatdata（Permission denied）"],
-         ["3141600"]),
-        ("5. the game's Proton gone: the one making the prefix's version", "default",
-         layout_matching_proton, [], {}, 0,
-         ["运行方式：Proton（{steam}/steamapps/common/Proton 7.0）",
-          "config_info 指明的 Proton（{steam}/steamapps/common/Proton 8.0）不在了",
-          "它的前缀版本与该前缀的 version（7.0-6）一致",
-          "命令：'{steam}/steamapps/common/Proton 7.0/proton' runinprefix {exe}\n",
-          "  已安装的 Proton：{steam}/steamapps/common/Proton 9.0（前缀版本 9.0-203）"],
-         ["Wine（"]),
-        ("5. the game's Proton gone, no version matches: the newest", "default",
-         lambda home: layout_matching_proton(home, "6.3-8"), [], {}, 0,
-         ["运行方式：Proton（{steam}/steamapps/common/Proton 9.0）",
-          "没有前缀版本与该前缀的 version（6.3-8）一致的 Proton，用已安装的最新的"], []),
-        ("5. GE-Proton in compatibilitytools.d", "default", layout_ge_proton, [], {}, 0,
-         ["运行方式：Proton（{steam}/compatibilitytools.d/GE-Proton9-20）",
-          "STEAM_COMPAT_LIBRARY_PATHS={steam} "], []),
-        ("5. no Proton left: refused, system Wine only when asked", "default",
-         proton_gone, [], {}, 1,
-         ["前缀：{pfx}\n", "Windows 用户：steamuser\n",
-          "真正运行时会拒绝：config_info 指明的 Proton（{steam}/steamapps/common/Proton 8.0）不在了，"
-          "也没有找到别的 Proton：请在 Steam 中运行一次游戏（Steam 会装好它的 Proton），"
-          "或用 --wine 改用系统的 Wine。\n"],
-         ["运行方式："]),
-        ("5. --wine: system Wine on the Steam prefix, with a warning", "default",
-         proton_gone, ["--wine"], {}, 0,
-         ["运行方式：Wine（{bin}/wine）", "原因：用 --wine 选定",
-          "  注意：用系统的 Wine 打开游戏的 Proton 前缀：它可能把前缀改成自己的版本",
-          "WINEPREFIX={pfx} USER=steamuser"], []),
-        ("6. Proton inside the installed runtime its toolmanifest names", "default",
-         layout_runtime, [], {}, 0,
-         ["运行方式：Proton（{steam}/steamapps/common/Proton 8.0），在 Steam Linux Runtime "
-          "容器里（{steam}/steamapps/common/SteamLinuxRuntime_sniper）",
-          "要求 Steam Linux Runtime（编号 1628350），已安装",
-          "命令：{steam}/steamapps/common/SteamLinuxRuntime_sniper/run -- "
-          "'{steam}/steamapps/common/Proton 8.0/proton' runinprefix {exe}\n",
-          "STEAM_COMPAT_MOUNTS={tmp}"], []),
-        ("6. the runtime named is not installed: outside the container, said", "default",
-         lambda home: layout_runtime(home, installed=False), [], {}, 0,
-         ["运行方式：Proton（{steam}/steamapps/common/Proton 8.0）\n",
-          "要求 Steam Linux Runtime（编号 1628350），但没有安装：在容器外运行",
-          "命令：'{steam}/steamapps/common/Proton 8.0/proton' runinprefix {exe}\n"],
-         ["STEAM_COMPAT_MOUNTS"]),
-        ("7. Flatpak Steam only, config_info written as its sandbox sees it", "flatpak",
-         layout_flatpak_sandbox_path, [], {}, 0,
-         ["前缀：{home}/" + FLATPAK_STEAM + "/steamapps/compatdata/3141590/pfx\n",
-          "运行方式：Proton（{home}/" + FLATPAK_STEAM + "/steamapps/common/Proton 8.0）",
-          "STEAM_COMPAT_CLIENT_INSTALL_PATH={home}/" + FLATPAK_STEAM + " "], []),
+        case("an empty, newer save folder does not count", layout_empty_newer_archives,
+             expect=["前缀：{pfx}\n", "原因：Steam 库中唯一带存档的 Proton 前缀",
+                     "原因：2 个存档在 {pfx}/drive_c/users/steamuser/" + SAVE,
+                     "  {steam}/steamapps/compatdata/3141600/pfx/drive_c/users/steamuser/" + SAVE
+                     + " 里没有带 ini.txt 的存档，不算",
+                     "  {steam}/steamapps/compatdata/3141601/pfx/drive_c/users/steamuser/" + SAVE
+                     + " 里没有带 ini.txt 的存档，不算"],
+             absent=["另有带存档的前缀"]),
+        case("prefixes ranked by their newest ini.txt, not a folder's time",
+             layout_newest_ini_ranks,
+             expect=["前缀：{pfx}\n", "这个的存档（ini.txt）最新",
+                     "  --appid 3141600：{steam}/steamapps/compatdata/3141600/pfx（用户 steamuser，"
+                     "1 个存档"]),
+        case("the game moved to the SD card: the other prefix of its app id by --prefix, quoted",
+             layout_game_moved_to_sd_card,
+             expect=["前缀：{pfx}\n",
+                     "另有带存档的前缀（选用时加上行首的选项）：\n  --prefix '{sd}/steamapps/"
+                     "compatdata/3141590/pfx'：{sd}/steamapps/compatdata/3141590/pfx（"]),
+        case("the game moved to the SD card: --appid says it had two, lists the other",
+             layout_game_moved_to_sd_card, ["--appid", "3141590"],
+             expect=["前缀：{pfx}\n",
+                     "用 --appid 3141590 选定；这个编号有 2 个带存档的前缀，这个的存档（ini.txt）最新",
+                     "  --prefix '{sd}/steamapps/compatdata/3141590/pfx'："]),
+        case("the game moved to the SD card: --prefix reaches the older prefix",
+             layout_game_moved_to_sd_card, ["--prefix", "{sd}/steamapps/compatdata/3141590/pfx"],
+             expect=["前缀：{sd}/steamapps/compatdata/3141590/pfx\n", "原因：用 --prefix 选定",
+                     "Steam 游戏编号：3141590；库：{sd}\n",
+                     "运行方式：Proton（{steam}/steamapps/common/Proton 8.0）"],
+             absent=["另有带存档的前缀"],
+             environment={"STEAM_COMPAT_DATA_PATH": "{sd}/steamapps/compatdata/3141590"}),
+        case("--prefix at compatdata/<appid> means its pfx", layout_game_moved_to_sd_card,
+             ["--prefix={sd}/steamapps/compatdata/3141590"],
+             expect=["前缀：{sd}/steamapps/compatdata/3141590/pfx\n",
+                     "--prefix 指向 Steam 的 compatdata 文件夹，改用其中的 pfx"]),
+        case("a newer deck folder in a Steam prefix: steamuser, deck mentioned", layout_deck_newer,
+             expect=["前缀：{pfx}\n", "Windows 用户：steamuser\n", "运行方式：Proton（",
+                     "  {pfx}/drive_c/users/deck/" + SAVE + " 里有 1 个存档，但它们属于 Windows 用户 "
+                     "deck"],
+             absent=["Windows 用户：deck", "另有带存档的前缀", "运行方式：Wine"]),
+        case("deck a link to steamuser: one prefix, steamuser", layout_deck_linked,
+             expect=["前缀：{pfx}\n", "Windows 用户：steamuser\n", "运行方式：Proton（"],
+             absent=["deck", "另有带存档的前缀"]),
+        case("two spellings of the save folder: the one Wine opens, the other said",
+             layout_two_spellings,
+             expect=["前缀：{pfx}\n", "原因：1 个存档在 {pfx}/drive_c/users/steamuser/" + SAVE + "（",
+                     "  另有大小写不同的存档文件夹 {pfx}/drive_c/users/steamuser/APPDATA/LOCALLOW/"
+                     "Quorvel/Vexalia/Archives（1 个存档）：Wine 打开的是 {pfx}/drive_c/users/"
+                     "steamuser/" + SAVE + "，游戏和修改器只用那里的存档\n"],
+             absent=["另有带存档的前缀", "原因：1 个存档在 {pfx}/drive_c/users/steamuser/APPDATA"]),
+        case("saves only under a spelling Wine does not open: none found, said",
+             lambda home: layout_two_spellings(home, wine_folder_there=False), code=1,
+             expect=["  另有大小写不同的存档文件夹 {pfx}/drive_c/users/steamuser/APPDATA/LOCALLOW/"
+                     "Quorvel/Vexalia/Archives（1 个存档）：Wine 要打开的是 {pfx}/drive_c/users/"
+                     "steamuser/" + SAVE + "（不存在），游戏和修改器都看不到这些存档\n",
+                     "真正运行时会拒绝：没有找到游戏存档"],
+             absent=["前缀："]),
+        case("two Windows users in one prefix: the newest, the other said, not offered",
+             layout_two_wine_users, ["--wine"], fixture="wine-home",
+             expect=["前缀：{home}/.wine\n", "Windows 用户：player\n",
+                     "  同一前缀里 Windows 用户 other 也有 1 个存档（最新的改于 "],
+             absent=["另有带存档的前缀"]),
+        case("a WINEPREFIX without saves is refused, saying where it looked",
+             layout_wineprefix_without_saves, env={"WINEPREFIX": "{home}/Games/empty"}, code=1,
+             expect=["真正运行时会拒绝：WINEPREFIX={home}/Games/empty 里没有找到存档（找过 {home}/"
+                     "Games/empty/drive_c/users/<用户>/" + SAVE + "/<存档>/ini.txt）"],
+             absent=["前缀：", "运行方式："]),
+        case("WINEPREFIX at compatdata/<appid> means its pfx", None,
+             env={"WINEPREFIX": "{steam}/steamapps/compatdata/3141590"},
+             expect=["前缀：{pfx}\n", "原因：WINEPREFIX 已设置", "Windows 用户：steamuser\n",
+                     "运行方式：Proton（{steam}/steamapps/common/Proton 8.0）",
+                     "WINEPREFIX 指向 Steam 的 compatdata 文件夹，改用其中的 pfx"],
+             absent=["WINEPREFIX="]),
+        case("--appid wins over a WINEPREFIX left set for another game",
+             layout_wineprefix_of_another_game, ["--appid", "3141590"],
+             env={"WINEPREFIX": "{home}/Games/other/pfx"},
+             expect=["前缀：{pfx}\n", "原因：用 --appid 3141590 选定",
+                     "  没有用 WINEPREFIX={home}/Games/other/pfx：命令行的 --appid 优先\n"],
+             environment={"STEAM_COMPAT_DATA_PATH": "{steam}/steamapps/compatdata/3141590"}),
+        case("--prefix wins over a WINEPREFIX left set for another game",
+             layout_wineprefix_of_another_game, ["--prefix", "{pfx}"],
+             env={"WINEPREFIX": "{home}/Games/other/pfx"},
+             expect=["前缀：{pfx}\n", "原因：用 --prefix 选定",
+                     "  没有用 WINEPREFIX={home}/Games/other/pfx：命令行的 --prefix 优先\n"]),
+        case("--prefix without saves is refused, quoted", layout_wineprefix_without_saves,
+             ["--prefix", "{home}/Games/empty"], code=1,
+             expect=["真正运行时会拒绝：--prefix {home}/Games/empty 里没有找到存档"]),
+        case("a library not there and one that cannot be read are said",
+             layout_missing_and_unreadable_library,
+             expect=["前缀：{pfx}\n",
+                     "  跳过库 {home}/media/sdcard：这个文件夹不存在（{steam}/steamapps/"
+                     "libraryfolders.vdf 里列着它；SD 卡或移动硬盘没有插好？）",
+                     "  跳过库 {home}/SSD：无法读取 {home}/SSD/steamapps/compatdata（Permission "
+                     "denied）"],
+             absent=["3141600"]),
+        case("the game's Proton gone: the one making the prefix's version", layout_matching_proton,
+             expect=["运行方式：Proton（{steam}/steamapps/common/Proton 7.0）",
+                     "config_info 指明的 Proton（{steam}/steamapps/common/Proton 8.0）不在了",
+                     "它的前缀版本与该前缀的 version（7.0-6）一致",
+                     "命令：'{steam}/steamapps/common/Proton 7.0/proton' runinprefix {exe}\n",
+                     "  已安装的 Proton：{steam}/steamapps/common/Proton 9.0（前缀版本 9.0-203）"],
+             absent=["Wine（"]),
+        case("the game's Proton gone, no version matches: the newest",
+             lambda home: layout_matching_proton(home, "6.3-8"),
+             expect=["运行方式：Proton（{steam}/steamapps/common/Proton 9.0）",
+                     "没有前缀版本与该前缀的 version（6.3-8）一致的 Proton，用已安装的最新的"]),
+        case("the game's Proton moved to another library: the same name first, that library "
+             "reachable", layout_proton_moved,
+             expect=["运行方式：Proton（{home}/Games/steamapps/common/Proton - Experimental）",
+                     "它与 config_info 指明的 Proton 同名（Proton - Experimental）"],
+             environment={"STEAM_COMPAT_LIBRARY_PATHS": "{steam}:{home}/Games"}),
+        case("config_info's Proton in a library no longer listed: that library reachable",
+             layout_proton_in_unlisted_library,
+             expect=["运行方式：Proton（{home}/Games/steamapps/common/Proton 8.0）",
+                     "该前缀的 config_info 指明游戏上次使用的 Proton"],
+             environment={"STEAM_COMPAT_LIBRARY_PATHS": "{steam}:{home}/Games"}),
+        case("the game's Proton gone, two make its version: the one updated last",
+             lambda home: layout_proton_moved(home, "Proton 8.0", experimental_newer=True),
+             expect=["运行方式：Proton（{home}/Games/steamapps/common/Proton - Experimental）",
+                     "它的前缀版本与该前缀的 version（8.0-105）一致；2 个 Proton 一致，用最近安装或更新的"]),
+        case("the game's Proton gone, two make its version: the one updated last, by name after",
+             lambda home: layout_proton_moved(home, "Proton 8.0"),
+             expect=["运行方式：Proton（{steam}/steamapps/common/Proton Hotfix）"]),
+        case("GE-Proton in compatibilitytools.d", layout_ge_proton,
+             expect=["运行方式：Proton（{steam}/compatibilitytools.d/GE-Proton9-20）"],
+             environment={"STEAM_COMPAT_LIBRARY_PATHS": "{steam}"}),
+        case("no Proton left: refused, system Wine only when asked", proton_gone, code=1,
+             expect=["前缀：{pfx}\n", "Windows 用户：steamuser\n",
+                     "真正运行时会拒绝：config_info 指明的 Proton（{steam}/steamapps/common/Proton "
+                     "8.0）不在了，也没有找到别的 Proton：请在 Steam 中运行一次游戏（Steam 会装好它的 "
+                     "Proton），或用 --wine 改用系统的 Wine。\n"],
+             absent=["运行方式："]),
+        case("--wine: system Wine on the Steam prefix, with a warning", proton_gone, ["--wine"],
+             expect=["运行方式：Wine（{bin}/wine）", "原因：用 --wine 选定",
+                     "  注意：用系统的 Wine 打开游戏的 Proton 前缀：它可能把前缀改成自己的版本"],
+             environment={"WINEPREFIX": "{pfx}", "USER": "steamuser"}),
+        case("Proton inside the installed runtime its toolmanifest names", layout_runtime,
+             expect=["运行方式：Proton（{steam}/steamapps/common/Proton 8.0），在 Steam Linux Runtime "
+                     "容器里（{steam}/steamapps/common/SteamLinuxRuntime_sniper）",
+                     "要求 Steam Linux Runtime（编号 1628350），已安装",
+                     "命令：{steam}/steamapps/common/SteamLinuxRuntime_sniper/run -- "
+                     "'{steam}/steamapps/common/Proton 8.0/proton' runinprefix {exe}\n"],
+             environment={"STEAM_COMPAT_MOUNTS": "{tmp}",
+                          "STEAM_COMPAT_TOOL_PATHS": "{steam}/steamapps/common/Proton 8.0:"
+                          "{steam}/steamapps/common/SteamLinuxRuntime_sniper"}),
+        case("a runtime found by its folder alone, its appmanifest gone",
+             layout_runtime_without_appmanifest,
+             expect=["在 Steam Linux Runtime 容器里（{steam}/steamapps/common/"
+                     "SteamLinuxRuntime_sniper）"]),
+        case("the runtime named is not installed: outside the container, said",
+             lambda home: layout_runtime(home, installed=False),
+             expect=["运行方式：Proton（{steam}/steamapps/common/Proton 8.0）\n",
+                     "要求 Steam Linux Runtime（编号 1628350），但没有安装：在容器外运行",
+                     "命令：'{steam}/steamapps/common/Proton 8.0/proton' runinprefix {exe}\n"],
+             absent=["STEAM_COMPAT_MOUNTS", "STEAM_COMPAT_TOOL_PATHS"]),
+        case("a tool outside every library, named by config_info: brought into the container",
+             layout_tool_outside_steam,
+             expect=["运行方式：Proton（{tmp}/opt/proton-custom），在 Steam Linux Runtime 容器里",
+                     "这个 Proton 不在任何 Steam 库里：STEAM_COMPAT_TOOL_PATHS 和 STEAM_COMPAT_MOUNTS "
+                     "把它的文件夹带进容器"],
+             environment={"STEAM_COMPAT_TOOL_PATHS": "{tmp}/opt/proton-custom:"
+                          "{steam}/steamapps/common/SteamLinuxRuntime_sniper",
+                          "STEAM_COMPAT_MOUNTS": "{tmp}:{tmp}/opt/proton-custom",
+                          "STEAM_COMPAT_LIBRARY_PATHS": "{steam}"}),
+        case("a tool outside every library, found through compatibilitytool.vdf",
+             lambda home: layout_tool_outside_steam(home, named_in_config_info=False),
+             expect=["运行方式：Proton（{tmp}/opt/proton-custom），在 Steam Linux Runtime 容器里",
+                     "  已安装的 Proton：{tmp}/opt/proton-custom（前缀版本 8.0-105）"],
+             environment={"STEAM_COMPAT_TOOL_PATHS": "{tmp}/opt/proton-custom:"
+                          "{steam}/steamapps/common/SteamLinuxRuntime_sniper"}),
+        case("Flatpak Steam only, config_info written as its sandbox sees it",
+             layout_flatpak_sandbox_path, fixture="flatpak",
+             expect=["前缀：{home}/" + FLATPAK_STEAM + "/steamapps/compatdata/3141590/pfx\n",
+                     "运行方式：Proton（{home}/" + FLATPAK_STEAM + "/steamapps/common/Proton 8.0）"],
+             environment={"STEAM_COMPAT_CLIENT_INSTALL_PATH": "{home}/" + FLATPAK_STEAM}),
     ]
 
     def fill(self, home, text):
         return text.format(home=home.path, bin=home.bin, steam=home.at(STEAM), exe=home.exe,
-                           tmp=home.tmp, pfx=default_pfx(home))
+                           tmp=home.tmp, pfx=default_pfx(home), sd=home.at(SD_CARD))
 
     def make(self, fixture, layout):
         home = Home(self, fixture)
@@ -545,20 +730,24 @@ class LayoutTest(unittest.TestCase):
         return home
 
     def test_layouts(self):
-        for name, fixture, layout, args, env, code, expect, absent in self.CASES:
-            with self.subTest(name):
-                home = self.make(fixture, layout)
-                env = {k: self.fill(home, v) for k, v in env.items()}
+        for c in self.CASES:
+            with self.subTest(c.name):
+                home = self.make(c.fixture, c.layout)
+                env = {k: self.fill(home, v) for k, v in c.env.items()}
+                args = [self.fill(home, a) for a in c.args]
                 with unreadable(home.at("SSD/steamapps/compatdata")):
                     status, out, err = run_in_process(home, ["--dry-run"] + args + [home.exe],
                                                       **env)
-                self.assertEqual(status, code, out + err)
+                self.assertEqual(status, c.code, out + err)
                 self.assertEqual(err, "")
                 self.assertTrue(out.endswith("--dry-run：没有启动任何程序。\n"), out)
-                for text in expect:
+                for text in c.expect:
                     self.assertIn(self.fill(home, text), out)
-                for text in absent:
+                for text in c.absent:
                     self.assertNotIn(self.fill(home, text), out)
+                shown = report_environment(out)
+                for name, value in c.environment.items():
+                    self.assertEqual(shown.get(name), self.fill(home, value), out)
                 self.assertFalse(os.path.exists(home.proton_log))
                 self.assertFalse(os.path.exists(home.wine_log))
 
@@ -576,11 +765,14 @@ class LayoutTest(unittest.TestCase):
             "STEAM_COMPAT_CLIENT_INSTALL_PATH=" + home.at(STEAM),
             "STEAM_COMPAT_DATA_PATH=" + compat(home, STEAM) + "/3141590",
             "STEAM_COMPAT_LIBRARY_PATHS=" + home.at(STEAM),
-            "STEAM_COMPAT_MOUNTS=" + home.tmp])
+            "STEAM_COMPAT_MOUNTS=" + home.tmp,
+            "STEAM_COMPAT_TOOL_PATHS=%s:%s" % (home.at(STEAM, "steamapps/common/Proton 8.0"),
+                                               home.at(STEAM, "steamapps/common/"
+                                                       "SteamLinuxRuntime_sniper"))])
         self.assertIn("在 Steam Linux Runtime 容器里", out)
 
     def test_live_runs_say_what_they_skipped_and_warn(self):
-        cases = [
+        cases: List[Tuple[Callable[[Home], None], List[str], int, str, List[str]]] = [
             # layout, arguments, exit code, the log of what ran, texts on standard error
             (layout_missing_and_unreadable_library, [], 3, "proton_log",
              ["zentravo-linux：注意：跳过库 {home}/media/sdcard：这个文件夹不存在",
@@ -601,7 +793,7 @@ class LayoutTest(unittest.TestCase):
                     "zentravo-linux：前缀 %s，Windows 用户 steamuser，" % default_pfx(home)), out)
 
     def test_live_refusals_start_nothing(self):
-        cases = [
+        cases: List[Tuple[Callable[[Home], None], Dict[str, str], str]] = [
             # layout, environment, message
             (proton_gone, {}, "zentravo-linux：config_info 指明的 Proton"),
             (layout_wineprefix_without_saves, {"WINEPREFIX": "{home}/Games/empty"},
@@ -691,8 +883,8 @@ class RunTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(home.wine_log))
 
     def test_system_wine_runs_as_the_user_who_owns_the_saves(self):
-        cases = [
-            # fixture, the prefix (under HOME), the Windows user
+        cases: List[Tuple[str, str, str, List[str]]] = [
+            # fixture, the prefix (under HOME), the Windows user, arguments
             ("wine-home", ".wine", "player", []),
             ("flatpak", ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/"
              "compatdata/3141590/pfx", "steamuser", ["--wine"]),
@@ -708,13 +900,40 @@ class RunTest(unittest.TestCase):
                     "arg=" + home.exe, "WINEPREFIX=" + home.at(pfx), "USER=" + user,
                     "LOGNAME=" + user, "WINEDEBUG=-all"])
 
-    def test_exe_defaults_to_the_one_beside_the_launcher(self):
-        home = Home(self, "wine-home")
-        shutil.copy(LAUNCHER, os.path.join(home.tmp, "zentravo-linux"))
-        result = subprocess.run([sys.executable, os.path.join(home.tmp, "zentravo-linux"),
-                                 "--dry-run"], env=home.env(), capture_output=True, text=True)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("命令：%s %s\n" % (home.wine, home.exe), result.stdout)
+    def test_exe_found_beside_the_launcher_or_one_folder_up(self):
+        cases: List[Tuple[str, str, List[str], Optional[str]]] = [
+            # the launcher's folder and the folders holding a Zentravo.exe (under the temporary
+            # folder), the one used or None
+            ("beside it: the source tree, older packages", "", [""], ""),
+            ("one folder up: the package's own folder for it", "Linux-SteamDeck", [""], ""),
+            ("both: the one beside it", "Linux-SteamDeck", ["", "Linux-SteamDeck"],
+             "Linux-SteamDeck"),
+            ("neither", "Linux-SteamDeck", [], None),
+        ]
+        for name, folder, exes, used in cases:
+            with self.subTest(name):
+                home = Home(self, "wine-home")
+                os.remove(home.exe)
+                here = os.path.join(home.tmp, folder)
+                os.makedirs(here, exist_ok=True)
+                shutil.copy(LAUNCHER, os.path.join(here, "zentravo-linux"))
+                for exe_folder in exes:
+                    write(os.path.join(home.tmp, exe_folder, "Zentravo.exe"), "MZ")
+                result = subprocess.run([sys.executable, os.path.join(here, "zentravo-linux"),
+                                         "--dry-run"], env=home.env(), capture_output=True,
+                                        text=True)
+                if used is None:
+                    self.assertEqual((result.returncode, result.stdout), (1, ""))
+                    self.assertEqual(result.stderr, (
+                        "zentravo-linux：找不到 Zentravo.exe（找过 %s 和 %s）：把它放在本程序所在的"
+                        "文件夹或上一层文件夹里，或在命令行给出它的位置。\n" % (
+                            os.path.join(here, "Zentravo.exe"),
+                            os.path.join(home.tmp, "Zentravo.exe"))))
+                    continue
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("命令：%s %s\n" % (home.wine, os.path.join(home.tmp, used,
+                                                                       "Zentravo.exe")),
+                              result.stdout)
 
 
 class RefusalTest(unittest.TestCase):
@@ -729,7 +948,7 @@ class RefusalTest(unittest.TestCase):
         self.assertFalse(os.path.exists(home.proton_log))
 
     def test_refusals(self):
-        cases = [
+        cases: List[Tuple[str, str, List[str], Dict[str, str], Tuple[int, ...], str]] = [
             # name, fixture, arguments beyond the .exe, environment, running game, message
             ("no display", "wine-home", [], {}, (), "没有图形界面"),
             ("game running", "wine-home", [], {"DISPLAY": ":0"}, (4242,),
@@ -745,6 +964,13 @@ class RefusalTest(unittest.TestCase):
              "--appid 后面要跟游戏编号"),
             ("no such WINEPREFIX", "wine-home", [], {"DISPLAY": ":0", "WINEPREFIX": "/nonexistent"},
              (), "WINEPREFIX=/nonexistent 不是一个文件夹"),
+            ("--prefix without a folder", "wine-home", ["--prefix="], {"DISPLAY": ":0"}, (),
+             "--prefix 后面要跟前缀文件夹"),
+            ("no such --prefix, quoted", "wine-home", ["--prefix", "/no such/pfx"],
+             {"DISPLAY": ":0"}, (), "--prefix '/no such/pfx' 不是一个文件夹：请改正或去掉它。"),
+            ("--prefix and --appid together", "default", ["--prefix=/a b", "--appid", "3141590"],
+             {"DISPLAY": ":0"}, (), "--prefix 和 --appid 只能用一个：--prefix '/a b' 和 "
+             "--appid 3141590 可能指向不同的前缀。"),
         ]
         for name, fixture, args, env, pids, message in cases:
             with self.subTest(name):
@@ -773,6 +999,7 @@ class RefusalTest(unittest.TestCase):
             [sys.executable, "-c", "import fcntl,sys; f=open(sys.argv[1],'w'); "
              "fcntl.lockf(f, fcntl.LOCK_EX); print('held', flush=True); sys.stdin.read()", lock],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        assert holder.stdin and holder.stdout
         try:
             self.assertEqual(holder.stdout.readline(), "held\n")
             code, out, err = run_in_process(home, [home.exe], DISPLAY=":0", TMPDIR=home.tmp)
@@ -817,20 +1044,26 @@ def exec_argv(value):
 class MenuEntryTest(unittest.TestCase):
     """--install-desktop writes an entry that starts this launcher, wherever it lies."""
 
-    def test_install_validate_run_uninstall(self):
-        home = Home(self)
-        # A folder name that needs quoting in an Exec line: a space, quotes, $ and a backslash.
-        folder = os.path.join(home.tmp, 'Zentravo 1.02 "解压" $HOME\\x')
+    def test_install_validate_start_uninstall(self):
+        home = Home(self, "wine-home")
+        # As the package unpacks in the Downloads folder: Zentravo.exe at the top, the launcher
+        # and its icon in a folder of their own; a folder name with spaces and Chinese, and
+        # quotes, $ and a backslash that a shell or an Exec line would take as their own.
+        top = os.path.join(home.tmp, "下载", 'Zentravo 1.02 "解压" $HOME\\x')
+        folder = os.path.join(top, "Linux-SteamDeck")
         os.makedirs(folder)
+        os.rename(home.exe, os.path.join(top, "Zentravo.exe"))
         copy = os.path.join(folder, "zentravo-linux")
         shutil.copy(LAUNCHER, copy)
         shutil.copy(os.path.join(HERE, "..", "..", "res", "zentravo.png"), folder)
-        env = home.env()
+        env = home.env(DISPLAY=":0")
         installed = subprocess.run([sys.executable, copy, "--install-desktop"], env=env,
                                    capture_output=True, text=True, timeout=60)
         self.assertEqual(installed.returncode, 0, installed.stderr)
         entry = home.at(".local/share/applications/zentravo-linux.desktop")
+        start = home.at(".local/share/zentravo/start")
         self.assertIn(entry, installed.stdout)
+        self.assertNotIn("注意", installed.stdout)
         validated = subprocess.run(["desktop-file-validate", entry], capture_output=True,
                                    text=True)
         self.assertEqual((validated.returncode, validated.stdout), (0, ""), validated.stdout)
@@ -838,45 +1071,70 @@ class MenuEntryTest(unittest.TestCase):
         keys = dict(line.split("=", 1) for line in home.log(entry)[1:])
         self.assertEqual(keys["Name"], "Zentravo修改器")
         self.assertEqual(keys["Terminal"], "false")
-        self.assertEqual(keys["Icon"].replace("\\\\", "\\"), os.path.join(folder, "zentravo.png"))
-        # The Exec value as a desktop environment reads it: the string's escapes, then the
-        # quoted arguments.
-        argv = exec_argv(keys["Exec"])
-        self.assertEqual(argv, [sys.executable, copy, "--from-menu"])
-        started = subprocess.run(argv, env=env, capture_output=True, text=True, timeout=60)
-        self.assertEqual(started.returncode, 1)
-        self.assertEqual(started.stderr, "zentravo-linux：找不到 %s：把它和本程序放在同一个文件夹，"
-                         "或在命令行给出它的位置。\n" % os.path.join(folder, "Zentravo.exe"))
+        self.assertEqual(keys["Exec"], start)
+        icon = home.at(".local/share/zentravo/zentravo.png")
+        self.assertEqual(keys["Icon"], icon)
+        with open(icon, "rb") as got, open(os.path.join(folder, "zentravo.png"), "rb") as want:
+            self.assertEqual(got.read(), want.read())
+        # The Exec line as a desktop reads it, and as Steam's shortcut for a non-Steam game
+        # may: cut at every space, quotes dropped. Either way the editor starts on the saves.
+        readings = [("desktop entry rules", exec_argv(keys["Exec"])),
+                    ("cut at spaces, quotes dropped", keys["Exec"].replace('"', "").split(" "))]
+        for reading, argv in readings:
+            with self.subTest(reading):
+                if os.path.exists(home.wine_log):
+                    os.remove(home.wine_log)
+                started = subprocess.run(argv, env=env, capture_output=True, text=True,
+                                         timeout=60)
+                self.assertEqual(started.returncode, 5, started.stderr)  # the fake Wine's
+                self.assertEqual(home.log(home.wine_log)[:2], [
+                    "arg=" + os.path.join(top, "Zentravo.exe"),
+                    "WINEPREFIX=" + home.at(".wine")])
+
+        # The launcher moved away: the entry says so, in Chinese, and starts nothing.
+        os.rename(copy, copy + ".moved")
+        os.remove(home.wine_log)
+        moved = subprocess.run([start], env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(moved.returncode, 1)
+        self.assertEqual(moved.stderr, "zentravo-linux：找不到 %s：它被移动或删除了。请在它现在的"
+                         "文件夹里再运行一次 --install-desktop。\n" % copy)
+        self.assertFalse(os.path.exists(home.wine_log))
+        os.rename(copy + ".moved", copy)
 
         removed = subprocess.run([sys.executable, copy, "--uninstall-desktop"], env=env,
                                  capture_output=True, text=True, timeout=60)
         self.assertEqual(removed.returncode, 0, removed.stderr)
-        self.assertFalse(os.path.exists(entry))
+        for made in (entry, start, icon, os.path.dirname(start)):
+            self.assertFalse(os.path.exists(made), made)
         again = subprocess.run([sys.executable, copy, "--uninstall-desktop"], env=env,
                                capture_output=True, text=True, timeout=60)
         self.assertEqual(again.returncode, 0, again.stderr)
         self.assertIn("不用去掉", again.stdout)
+
+    def test_data_folder_that_needs_quoting(self):
+        """XDG_DATA_HOME with a space: the Exec line still right by the rules, with a warning
+        that Steam may cut it."""
+        home = Home(self)
+        data = os.path.join(home.tmp, "my data")
+        code, out, err = run_in_process(home, ["--install-desktop"], XDG_DATA_HOME=data)
+        self.assertEqual(code, 0, err)
+        start = os.path.join(data, "zentravo", "start")
+        self.assertIn("注意：%s 的路径里有空格或特殊字符，加到 Steam 里可能启动不了。" % start, out)
+        entry = os.path.join(data, "applications", "zentravo-linux.desktop")
+        keys = dict(line.split("=", 1) for line in home.log(entry)[1:])
+        self.assertEqual(exec_argv(keys["Exec"]), [start])
 
     def test_refusal_from_the_menu_shows_in_a_dialog(self):
         home = Home(self, "wine-home")
         log = os.path.join(home.tmp, "kdialog.log")
         write(os.path.join(home.bin, "kdialog"),
               '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' % log, 0o755)
-        code, out, err = run_in_process(home, ["--from-menu"], DISPLAY=":0")
+        code, out, err = run_in_process(home, ["--from-menu", home.exe + ".missing"],
+                                        DISPLAY=":0")
         self.assertEqual(code, 1)
-        message = "找不到 %s：把它和本程序放在同一个文件夹，或在命令行给出它的位置。" % os.path.join(
-            os.path.dirname(os.path.realpath(LAUNCHER)), "Zentravo.exe")
+        message = "找不到 %s.missing：把它和本程序放在同一个文件夹，或在命令行给出它的位置。" % home.exe
         self.assertEqual(err, "zentravo-linux：%s\n" % message)
         self.assertEqual(home.log(log), ["--title", "Zentravo修改器", "--error", message])
-
-    def test_xdg_data_home(self):
-        home = Home(self)
-        data = os.path.join(home.tmp, "data")
-        code, out, err = run_in_process(home, ["--install-desktop"], XDG_DATA_HOME=data)
-        self.assertEqual(code, 0, err)
-        self.assertTrue(os.path.isfile(os.path.join(data, "applications",
-                                                    "zentravo-linux.desktop")))
-
 
 class HelpTest(unittest.TestCase):
     def test_help_is_chinese_and_whole(self):
@@ -889,6 +1147,7 @@ class HelpTest(unittest.TestCase):
                 self.assertNotIn("usage", result.stdout.lower())
                 self.assertNotIn("optional arguments", result.stdout)
                 for example in ("./zentravo-linux --dry-run\n", "./zentravo-linux --appid ",
+                                "./zentravo-linux --prefix ",
                                 "WINEPREFIX=", "./zentravo-linux --wine\n", "--install-desktop",
                                 "--uninstall-desktop", "python3 zentravo-linux"):
                     self.assertIn(example, result.stdout)
@@ -907,10 +1166,21 @@ class DocumentedOutputTest(unittest.TestCase):
         self.assertEqual(code, 4, err)
         line = out.splitlines()[0].replace(home.path, "/home/deck").replace(
             "/3141590/", "/<游戏编号>/")
-        for doc in ("README.md", "docs/使用说明.md"):
-            with self.subTest(doc):
-                with open(os.path.join(HERE, "..", "..", doc), encoding="utf-8") as f:
-                    self.assertIn("\n" + line + "\n", f.read())
+        with open(os.path.join(HERE, "..", "..", "README.md"), encoding="utf-8") as f:
+            self.assertIn("\n" + line + "\n", f.read())
+        # The plain-text guide folds the line for Notepad's 80 columns, never at a space: its
+        # indented lines joined give the line back.
+        with open(os.path.join(HERE, "..", "..", "docs", "Linux使用说明.txt"),
+                  encoding="utf-8") as f:
+            guide = f.read().split("\n")
+        start = next(i for i, text in enumerate(guide)
+                     if text.strip().startswith("zentravo-linux：前缀"))
+        block = []
+        for text in guide[start:]:
+            if not text.startswith("    "):
+                break
+            block.append(text.strip())
+        self.assertEqual("".join(block), line)
 
 
 class GameProcessTest(unittest.TestCase):
