@@ -9,6 +9,7 @@
 #include "platform/win32/wide.h"
 #include "shell/control_kinds.h"
 #include "shell/dpi.h"
+#include "shell/win32/accessible_name.h"
 #include "shell/win32/display_scale.h"
 #include "shell/win32/restore_dialog.h"
 
@@ -178,6 +179,7 @@ bool MainWindow::CreateControls() {
     }
     if (BehaviourOf(row.kind).holdsContent)
       SendMessageW(slot.hwnd, EM_SETLIMITTEXT, 0, 0);  // the maximum
+    if (!row.accessibleName.empty()) GiveAccessibleName(slot.hwnd, row.accessibleName);
     // Boxes that filter typing; the group box hands its controls' notifications on; buttons and
     // check boxes refuse simulated clicks while disabled.
     if (BehaviourOf(row.kind).filtersTyping || row.kind == ControlKind::kGroupBox ||

@@ -1,0 +1,22 @@
+// The names screen readers read for controls whose place in the stacking order would name them
+// wrongly. A screen reader names an edit box or a list by the nearest static label before it
+// among its siblings (the main window's new-money box would read as the version note); here the
+// control answers the reader's request for its object (WM_GETOBJECT, OBJID_CLIENT) with the
+// system's standard object for it, its name replaced. Everything else the standard object says
+// (role, value, state, place) stays.
+//
+// The accessibility library (oleacc) and COM are loaded at the first request, which only a screen
+// reader or another accessibility client makes: they cost the editor's start nothing.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+namespace zt::win32 {
+
+// From now on, accessibility clients read `utf8Name` as the control's name. The control keeps
+// its text and its place; the name goes with the control when it is destroyed.
+void GiveAccessibleName(HWND control, std::string_view utf8Name);
+
+}  // namespace zt::win32
