@@ -11,6 +11,7 @@
 #include "shell/dpi.h"
 #include "shell/win32/accessible_name.h"
 #include "shell/win32/display_scale.h"
+#include "shell/win32/keyboard_return.h"
 #include "shell/win32/restore_dialog.h"
 
 namespace zt::win32 {
@@ -467,7 +468,8 @@ void MainWindow::SetEnabled(Control control, bool enabled) {
 
 void MainWindow::ShowMessage(const Text& text) {
   const std::wstring title = platform::Wide(platform::Utf8ToGbk("信息："));
-  MessageBoxW(nullptr, platform::Wide(text).c_str(), title.c_str(), MB_OK | MB_TASKMODAL);
+  MessageBoxReturningKeyboard(nullptr, platform::Wide(text).c_str(), title.c_str(),
+                              MB_OK | MB_TASKMODAL);
   EndIfGone();
 }
 
