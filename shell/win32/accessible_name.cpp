@@ -204,8 +204,8 @@ LRESULT AnswerNamed(HWND hwnd, WPARAM wParam, const std::wstring& name) {
   return result < 0 ? 0 : result;
 }
 
-LRESULT CALLBACK NameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                          UINT_PTR subclass, DWORD_PTR data) {
+LRESULT CALLBACK NameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR subclass,
+                          DWORD_PTR data) {
   auto* name = reinterpret_cast<std::wstring*>(data);
   switch (message) {
     case WM_GETOBJECT:
@@ -223,13 +223,44 @@ LRESULT CALLBACK NameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+void GiveName(HWND control, std::wstring name) {
+  if (!control) return;
+  auto* kept = new std::wstring(std::move(name));
+  if (!SetWindowSubclass(control, &NameProc, kNameSubclassId, reinterpret_cast<DWORD_PTR>(kept))) {
+    delete kept;
+  }
+}
+
+bool IsClass(HWND hwnd, const wchar_t* name) {
+  wchar_t found[64] = {};
+  return GetClassNameW(hwnd, found, 64) > 0 && lstrcmpiW(found, name) == 0;
+}
+
+std::wstring TextWithoutMnemonic(HWND hwnd) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  std::wstring shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;  // "&&" is one '&'
+    shown += text[i];
+  }
+  return shown;
+}
+
 }  // namespace
 
 void GiveAccessibleName(HWND control, std::string_view utf8Name) {
-  if (!control) return;
-  auto* name = new std::wstring(platform::Wide(platform::Utf8ToGbk(utf8Name)));
-  if (!SetWindowSubclass(control, &NameProc, kNameSubclassId, reinterpret_cast<DWORD_PTR>(name))) {
-    delete name;
+  GiveName(control, platform::Wide(platform::Utf8ToGbk(utf8Name)));
+}
+
+void NameListsByTheirLabels(HWND dialog) {
+  HWND label = nullptr;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((IsClass(child, WC_LISTBOXW) || IsClass(child, WC_LISTVIEWW)) && label) {
+      GiveName(child, TextWithoutMnemonic(label));
+    }
+    label = IsClass(child, WC_STATICW) ? child : nullptr;
   }
 }
 

@@ -19,4 +19,9 @@ namespace zt::win32 {
 // its text and its place; the name goes with the control when it is destroyed.
 void GiveAccessibleName(HWND control, std::string_view utf8Name);
 
+// Names each list box and list view among the dialog's controls by the static label right
+// before it in the stacking order, its mnemonic's '&' left out ("存档(&S)：" reads "存档(S)："),
+// as Windows names them; Wine names lists by nothing. Call it once the controls are made.
+void NameListsByTheirLabels(HWND dialog);
+
 }  // namespace zt::win32
