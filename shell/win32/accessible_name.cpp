@@ -14,7 +14,7 @@
 namespace zt::win32 {
 namespace {
 
-constexpr UINT_PTR kNameSubclassId = 0x4E414D45;  // "NAME": clear of the main window's own
+constexpr UINT_PTR kNameSubclassId = 0x4E414D45;  // "NAME"
 
 // The calls of oleacc, ole32 and oleaut32 this needs, looked up at the first request: none of
 // the three is in the editor's import table.
@@ -181,6 +181,12 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
   std::wstring name_;
 };
 
+// Whether WM_GETOBJECT asks for the control's client object. The identifier is a DWORD,
+// sign-extended or not in a 64-bit LPARAM.
+bool AsksForClient(LPARAM lParam) {
+  return static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT);
+}
+
 // The answer to WM_GETOBJECT for the control's client object, or 0 (the control's own answer
 // then stands) when the object cannot be made.
 LRESULT AnswerNamed(HWND hwnd, WPARAM wParam, const std::wstring& name) {
@@ -209,8 +215,7 @@ LRESULT CALLBACK NameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
   auto* name = reinterpret_cast<std::wstring*>(data);
   switch (message) {
     case WM_GETOBJECT:
-      // The identifier is a DWORD, sign-extended or not in a 64-bit LPARAM.
-      if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+      if (AsksForClient(lParam)) {
         if (const LRESULT answer = AnswerNamed(hwnd, wParam, *name)) return answer;
       }
       break;
@@ -250,8 +255,9 @@ std::wstring TextWithoutMnemonic(HWND hwnd) {
 
 }  // namespace
 
-void GiveAccessibleName(HWND control, std::string_view utf8Name) {
-  GiveName(control, platform::Wide(platform::Utf8ToGbk(utf8Name)));
+LRESULT AnswerWithName(HWND control, WPARAM wParam, LPARAM lParam, std::string_view utf8Name) {
+  if (!AsksForClient(lParam)) return 0;
+  return AnswerNamed(control, wParam, platform::Wide(platform::Utf8ToGbk(utf8Name)));
 }
 
 void NameListsByTheirLabels(HWND dialog) {

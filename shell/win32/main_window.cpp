@@ -180,11 +180,11 @@ bool MainWindow::CreateControls() {
     }
     if (BehaviourOf(row.kind).holdsContent)
       SendMessageW(slot.hwnd, EM_SETLIMITTEXT, 0, 0);  // the maximum
-    if (!row.accessibleName.empty()) GiveAccessibleName(slot.hwnd, row.accessibleName);
     // Boxes that filter typing; the group box hands its controls' notifications on; buttons and
-    // check boxes refuse simulated clicks while disabled.
+    // check boxes refuse simulated clicks while disabled; edit boxes tell screen readers their
+    // names.
     if (BehaviourOf(row.kind).filtersTyping || row.kind == ControlKind::kGroupBox ||
-        BehaviourOf(row.kind).raisesClicked) {
+        BehaviourOf(row.kind).raisesClicked || !row.accessibleName.empty()) {
       SetWindowSubclass(slot.hwnd, &MainWindow::ControlProc, kSubclassId,
                         reinterpret_cast<DWORD_PTR>(this));
     }
@@ -332,6 +332,16 @@ LRESULT CALLBACK MainWindow::ControlProc(HWND hwnd, UINT message, WPARAM wParam,
       if (index >= 0 && index < kControlCount &&
           !AcceptsTypedChar(kControls[index].kind, static_cast<char32_t>(wParam))) {
         return 0;  // dropped without a sound
+      }
+      break;
+    }
+    case WM_GETOBJECT: {
+      const int index = GetDlgCtrlID(hwnd) - ControlId(Control{});
+      if (index >= 0 && index < kControlCount && !kControls[index].accessibleName.empty()) {
+        if (const LRESULT answer =
+                AnswerWithName(hwnd, wParam, lParam, kControls[index].accessibleName)) {
+          return answer;
+        }
       }
       break;
     }
