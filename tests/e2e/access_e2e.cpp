@@ -97,7 +97,7 @@ class Editor {
         20000);
     return box != other ? box : nullptr;
   }
-  HWND Dialog() const { return FindShownDialog(child_.id(), Wide(zt::kRestoreTitle)); }
+  HWND Dialog() const { return FindDialog(child_.id(), Wide(zt::kRestoreTitle), BoxState::kShown); }
 
   // Alt+Space, then B: the system menu's "恢复备份(&B)…". The dialog once it is shown.
   HWND OpenRestoreDialog() const {
@@ -167,6 +167,27 @@ void CheckSystemMenuOpens(const Editor& e, const std::string& where) {
         where + ": Escape closes it");
 }
 
+// After "查找公司名" and a tick of slot "a", with the editor in front: Tab to the new-money box and
+// type 2000 there, as a player does; false when Tab never reaches it.
+bool TypeNewMoney(const Editor& e) {
+  e.Click(Control::kFindSlotsButton);
+  e.Click(Control::kSlotBox1);
+  BringToFront(e);
+  const HWND money = e.Get(Control::kNewMoneyBox);
+  if (!Check(TabTo(e, money), "Tab reaches the new-money box")) return false;
+  Type("2000");
+  return CheckText(TextOf(money), L"2000", "typed money");
+}
+
+// From the write button, Shift+Tab reaches the new-points box and a typed digit lands in it.
+void CheckTypingBeforeTheButton(const Editor& e, const std::string& where) {
+  const HWND points = e.Get(Control::kNewPointsBox);
+  PressKeyWith(VK_SHIFT, VK_TAB);
+  Check(e.Focus() == points, where + ": Shift+Tab reaches the new-points box");
+  Type("7");
+  CheckText(TextOf(points), L"7", where + ": a digit typed lands in it");
+}
+
 // ---- The keyboard after every message ----------------------------------------------------------
 
 // The confirmation of a press made with the keyboard (Space on the button): afterwards the
@@ -176,15 +197,8 @@ void AfterTheConfirmation() {
   g_scenario = "after the confirmation, the keys reach the editor";
   MakeOneSlot();
   START_EDITOR(e);
-  e.Click(Control::kFindSlotsButton);
-  e.Click(Control::kSlotBox1);
-  BringToFront(e);
-  const HWND money = e.Get(Control::kNewMoneyBox);
   const HWND write = e.Get(Control::kWriteButton);
-  if (!Check(TabTo(e, money), "Tab reaches the new-money box")) return;
-  Type("2000");
-  CheckText(TextOf(money), L"2000", "typed money");
-  if (!Check(TabTo(e, write), "Tab reaches the write button")) return;
+  if (!TypeNewMoney(e) || !Check(TabTo(e, write), "Tab reaches the write button")) return;
   PressKey(VK_SPACE);
   const HWND box = e.WaitBox();
   if (!Check(box != nullptr, "a message after the press")) return;
@@ -193,10 +207,7 @@ void AfterTheConfirmation() {
 
   CheckKeyboardBack(e, e.main(), write, "after the confirmation");
   CheckSystemMenuOpens(e, "after the confirmation");
-  PressKeyWith(VK_SHIFT, VK_TAB);
-  Check(e.Focus() == e.Get(Control::kNewPointsBox), "Shift+Tab reaches the new-points box");
-  Type("7");
-  CheckText(TextOf(e.Get(Control::kNewPointsBox)), L"7", "a digit typed after the box");
+  CheckTypingBeforeTheButton(e, "after the confirmation");
   Check(ReadBytes(SlotFile(L"a")) == WithMoney("2000"), "the slot holds the new money");
   CheckEq(e.CloseAndWait(), 0L, "exit code");
 }
@@ -207,12 +218,8 @@ void AfterARefusalInABox() {
   g_scenario = "after a refusal, the box that had the focus takes the keys";
   MakeOneSlot();
   START_EDITOR(e);
-  e.Click(Control::kFindSlotsButton);
-  e.Click(Control::kSlotBox1);
-  BringToFront(e);
   const HWND money = e.Get(Control::kNewMoneyBox);
-  if (!Check(TabTo(e, money), "Tab reaches the new-money box")) return;
-  Type("2000");
+  if (!TypeNewMoney(e)) return;
   WriteBytes(SlotFile(L"a"), WithMoney("1800"));  // the game saved meanwhile
   e.PostPress(Control::kWriteButton);
   const HWND box = e.WaitBox();
@@ -237,14 +244,8 @@ void AfterTwoNestedConfirmations() {
   g_scenario = "after two nested presses' confirmations, the keys reach the editor";
   MakeOneSlot();
   START_EDITOR(e);
-  e.Click(Control::kFindSlotsButton);
-  e.Click(Control::kSlotBox1);
-  BringToFront(e);
-  const HWND money = e.Get(Control::kNewMoneyBox);
   const HWND write = e.Get(Control::kWriteButton);
-  if (!Check(TabTo(e, money), "Tab reaches the new-money box")) return;
-  Type("2000");
-  if (!Check(TabTo(e, write), "Tab reaches the write button")) return;
+  if (!TypeNewMoney(e) || !Check(TabTo(e, write), "Tab reaches the write button")) return;
   PressKey(VK_SPACE);
   e.PostPress(Control::kWriteButton);  // within the first press's wait of one second
   const HWND inner = e.WaitBox();
@@ -257,10 +258,7 @@ void AfterTwoNestedConfirmations() {
   if (!EnterOn(outer)) return;
 
   CheckKeyboardBack(e, e.main(), write, "after both");
-  PressKeyWith(VK_SHIFT, VK_TAB);
-  Check(e.Focus() == e.Get(Control::kNewPointsBox), "Shift+Tab reaches the new-points box");
-  Type("7");
-  CheckText(TextOf(e.Get(Control::kNewPointsBox)), L"7", "a digit typed after the boxes");
+  CheckTypingBeforeTheButton(e, "after both");
   CheckSystemMenuOpens(e, "after both");
   Check(ReadBytes(SlotFile(L"a")) == WithMoney("2000"), "the slot holds the new money");
   CheckEq(e.CloseAndWait(), 0L, "exit code");

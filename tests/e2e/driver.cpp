@@ -212,40 +212,23 @@ HWND ControlWindow(HWND main, Control c) {
 }
 
 HWND FindMessageBox(DWORD processId, BoxState state) {
+  return FindDialog(processId, Wide(zt::kMessageTitle), state);
+}
+
+HWND FindDialog(DWORD processId, const std::wstring& title, BoxState state) {
   struct Search {
     DWORD processId;
+    const std::wstring& title;
     BoxState state;
     HWND found;
-  } search{processId, state, nullptr};
+  } search{processId, title, state, nullptr};
   EnumWindows(
       [](HWND hwnd, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         DWORD pid = 0;
         GetWindowThreadProcessId(hwnd, &pid);
         if (pid == s->processId && (s->state == BoxState::kAny || IsWindowVisible(hwnd)) &&
-            ClassOf(hwnd) == L"#32770" && TextOf(hwnd) == Wide(zt::kMessageTitle)) {
-          s->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-HWND FindShownDialog(DWORD processId, const std::wstring& title) {
-  struct Search {
-    DWORD processId;
-    const std::wstring& title;
-    HWND found;
-  } search{processId, title, nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == s->processId && IsWindowVisible(hwnd) && ClassOf(hwnd) == L"#32770" &&
-            TextOf(hwnd) == s->title) {
+            ClassOf(hwnd) == L"#32770" && TextOf(hwnd) == s->title) {
           s->found = hwnd;
           return FALSE;
         }

@@ -106,8 +106,8 @@ HWND FindMessageBox(DWORD processId, BoxState state = BoxState::kAny);
 std::wstring MessageOf(HWND box);
 void PressOk(HWND box);
 
-// A shown dialog ("#32770") of the process with this title, or nullptr.
-HWND FindShownDialog(DWORD processId, const std::wstring& title);
+// A dialog ("#32770") of the process with this title, or nullptr; kShown as for message boxes.
+HWND FindDialog(DWORD processId, const std::wstring& title, BoxState state = BoxState::kAny);
 
 // ---- The keyboard ----------------------------------------------------------------------------
 
