@@ -9,7 +9,9 @@
 #include "platform/win32/wide.h"
 #include "shell/control_kinds.h"
 #include "shell/dpi.h"
+#include "shell/win32/accessible_name.h"
 #include "shell/win32/display_scale.h"
+#include "shell/win32/keyboard_return.h"
 #include "shell/win32/restore_dialog.h"
 
 namespace zt::win32 {
@@ -179,9 +181,10 @@ bool MainWindow::CreateControls() {
     if (BehaviourOf(row.kind).holdsContent)
       SendMessageW(slot.hwnd, EM_SETLIMITTEXT, 0, 0);  // the maximum
     // Boxes that filter typing; the group box hands its controls' notifications on; buttons and
-    // check boxes refuse simulated clicks while disabled.
+    // check boxes refuse simulated clicks while disabled; edit boxes tell screen readers their
+    // names.
     if (BehaviourOf(row.kind).filtersTyping || row.kind == ControlKind::kGroupBox ||
-        BehaviourOf(row.kind).raisesClicked) {
+        BehaviourOf(row.kind).raisesClicked || !row.accessibleName.empty()) {
       SetWindowSubclass(slot.hwnd, &MainWindow::ControlProc, kSubclassId,
                         reinterpret_cast<DWORD_PTR>(this));
     }
@@ -332,6 +335,16 @@ LRESULT CALLBACK MainWindow::ControlProc(HWND hwnd, UINT message, WPARAM wParam,
       }
       break;
     }
+    case WM_GETOBJECT: {
+      const int index = GetDlgCtrlID(hwnd) - ControlId(Control{});
+      if (index >= 0 && index < kControlCount && !kControls[index].accessibleName.empty()) {
+        if (const LRESULT answer =
+                AnswerWithName(hwnd, wParam, lParam, kControls[index].accessibleName)) {
+          return answer;
+        }
+      }
+      break;
+    }
     case BM_CLICK:
       // A disabled control takes no input, nor does any control while a message box has disabled
       // the window; Wine's buttons would click themselves even then.
@@ -465,7 +478,8 @@ void MainWindow::SetEnabled(Control control, bool enabled) {
 
 void MainWindow::ShowMessage(const Text& text) {
   const std::wstring title = platform::Wide(platform::Utf8ToGbk("信息："));
-  MessageBoxW(nullptr, platform::Wide(text).c_str(), title.c_str(), MB_OK | MB_TASKMODAL);
+  MessageBoxReturningKeyboard(nullptr, platform::Wide(text).c_str(), title.c_str(),
+                              MB_OK | MB_TASKMODAL);
   EndIfGone();
 }
 

@@ -19,6 +19,7 @@
 #include "platform/win32/wide.h"
 #include "shell/dpi.h"
 #include "shell/restore_table.h"
+#include "shell/win32/accessible_name.h"
 #include "shell/win32/display_scale.h"
 
 namespace zt::win32 {
@@ -150,6 +151,7 @@ class RestoreDialog {
     dpi_ = DpiOf(owner_);
     font_ = CreateUiFont(dpi_);
     CreateControls();
+    NameListsByTheirLabels(hwnd_);
     TakeOverDpiChanges(hwnd_);
     PlaceControls();
     CentreOnOwner();

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 namespace zt::e2e {
 
@@ -211,18 +212,23 @@ HWND ControlWindow(HWND main, Control c) {
 }
 
 HWND FindMessageBox(DWORD processId, BoxState state) {
+  return FindDialog(processId, Wide(zt::kMessageTitle), state);
+}
+
+HWND FindDialog(DWORD processId, const std::wstring& title, BoxState state) {
   struct Search {
     DWORD processId;
+    const std::wstring& title;
     BoxState state;
     HWND found;
-  } search{processId, state, nullptr};
+  } search{processId, title, state, nullptr};
   EnumWindows(
       [](HWND hwnd, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         DWORD pid = 0;
         GetWindowThreadProcessId(hwnd, &pid);
         if (pid == s->processId && (s->state == BoxState::kAny || IsWindowVisible(hwnd)) &&
-            ClassOf(hwnd) == L"#32770" && TextOf(hwnd) == Wide(zt::kMessageTitle)) {
+            ClassOf(hwnd) == L"#32770" && TextOf(hwnd) == s->title) {
           s->found = hwnd;
           return FALSE;
         }
@@ -242,6 +248,34 @@ RECT RectInParent(HWND hwnd) {
 std::wstring MessageOf(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
 
 void PressOk(HWND box) { PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0); }
+
+// ---- The keyboard ----------------------------------------------------------------------------
+
+void SendKeys(std::initializer_list<std::pair<WORD, bool>> strokes) {
+  std::vector<INPUT> inputs;
+  for (const auto& [key, down] : strokes) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    inputs.push_back(input);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  Sleep(150);
+}
+
+void PressKey(WORD key) { SendKeys({{key, true}, {key, false}}); }
+
+void PressKeyWith(WORD modifier, WORD key) {
+  SendKeys({{modifier, true}, {key, true}, {key, false}, {modifier, false}});
+}
+
+GUITHREADINFO KeyboardStateOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  return info;
+}
 
 // ---- Screenshot ------------------------------------------------------------------------------
 

@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "shell/control_table.h"
 
@@ -103,6 +105,24 @@ HWND FindMessageBox(DWORD processId, BoxState state = BoxState::kAny);
 // The message a message box shows.
 std::wstring MessageOf(HWND box);
 void PressOk(HWND box);
+
+// A dialog ("#32770") of the process with this title, or nullptr; kShown as for message boxes.
+HWND FindDialog(DWORD processId, const std::wstring& title, BoxState state = BoxState::kAny);
+
+// ---- The keyboard ----------------------------------------------------------------------------
+
+// Real key strokes through SendInput, as a player's: they go wherever the system sends the
+// keyboard (the focus of the foreground window), not to a control the test chooses. Each pair is
+// a key and whether it goes down; waits 150 ms afterwards for the editor to take them.
+void SendKeys(std::initializer_list<std::pair<WORD, bool>> strokes);
+// One key pressed and released.
+void PressKey(WORD key);
+// One key pressed and released while `modifier` (VK_SHIFT, VK_MENU, ...) is held.
+void PressKeyWith(WORD modifier, WORD key);
+
+// Where the keyboard is in the thread that owns `window`: its active window, its focus and
+// whether a menu is open (flags GUI_INMENUMODE, GUI_SYSTEMMENUMODE).
+GUITHREADINFO KeyboardStateOf(HWND window);
 
 // ---- The sandbox's save folders --------------------------------------------------------------
 
