@@ -14,6 +14,7 @@
 
 #include "app/messages.h"
 #include "app/restore.h"
+#include "app/restore_list.h"
 #include "platform/platform.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/wide.h"
