@@ -74,9 +74,10 @@ void ExpectScaled(HWND dialog, int dpi, Client client = Client::kChecked) {
     }
   }
   const HWND copies = Item(dialog, RestoreControl::kCopyList);
-  for (std::size_t i = 0; i < kCopyColumns.size(); ++i) {
-    EXPECT_NEAR(SendMessageW(copies, LVM_GETCOLUMNWIDTH, i, 0), kCopyColumns[i].width * scale, 1.0)
-        << "column " << i << " at " << dpi << " DPI";
+  for (const RestoreColumn& column : kCopyColumns) {
+    EXPECT_NEAR(SendMessageW(copies, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column.role), 0),
+                column.width * scale, 1.0)
+        << "column " << static_cast<int>(column.role) << " at " << dpi << " DPI";
   }
 }
 

@@ -80,7 +80,7 @@ void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD) {
   for (int row = 0; row < rows; ++row) {
     wchar_t text[64] = {};
     LVITEMW item{};
-    item.iSubItem = 1;
+    item.iSubItem = static_cast<int>(zt::CopyColumn::kMoney);
     item.pszText = text;
     item.cchTextMax = 64;
     SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));

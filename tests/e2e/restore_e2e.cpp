@@ -29,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zt::e2e;
 using zt::Control;
+using zt::CopyColumn;
 using zt::RestoreControl;
 using zt::test::ReadBytes;
 using zt::test::Replaced;
@@ -154,7 +155,7 @@ class Editor {
     return box;
   }
   // A cell of the dialog's copy list, read through memory in the editor's process.
-  std::wstring Cell(HWND list, int row, int column) const {
+  std::wstring Cell(HWND list, int row, CopyColumn column) const {
     HANDLE process =
         OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, child_.id());
     if (!process) return L"<no access>";
@@ -164,7 +165,7 @@ class Editor {
     std::wstring text;
     if (remote) {
       LVITEMW item{};
-      item.iSubItem = column;
+      item.iSubItem = static_cast<int>(column);
       item.cchTextMax = kChars;
       item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
       WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
@@ -234,7 +235,7 @@ void KeyboardRestore() {
           0L, "the newest copy selected");
   Check(e.Focus() == copies, "the copy list has the focus");
   // The values fill in after the list is shown.
-  WaitFor([&] { return e.Cell(copies, 0, 1) == L"2000"; }, 10000);
+  WaitFor([&] { return e.Cell(copies, 0, CopyColumn::kMoney) == L"2000"; }, 10000);
   const struct {
     int row;
     const wchar_t* time;
@@ -249,10 +250,10 @@ void KeyboardRestore() {
   };
   for (const auto& r : rows) {
     const std::string where = "row " + std::to_string(r.row);
-    CheckText(e.Cell(copies, r.row, 0), r.time, where + " time");
-    CheckText(e.Cell(copies, r.row, 1), r.money, where + " money");
-    CheckText(e.Cell(copies, r.row, 2), r.points, where + " points");
-    CheckText(e.Cell(copies, r.row, 4), r.note, where + " note");
+    CheckText(e.Cell(copies, r.row, CopyColumn::kMadeAt), r.time, where + " time");
+    CheckText(e.Cell(copies, r.row, CopyColumn::kMoney), r.money, where + " money");
+    CheckText(e.Cell(copies, r.row, CopyColumn::kPoints), r.points, where + " points");
+    CheckText(e.Cell(copies, r.row, CopyColumn::kNote), r.note, where + " note");
   }
   if (!g_screenshot.empty()) {
     Check(SaveScreenshot(dialog, g_screenshot), "a screenshot of the dialog");
