@@ -232,5 +232,49 @@ TEST(RestoreListRead, ACopyThatShrinksUnderTheReaderEnds) {
   EXPECT_EQ(values.points, "12");
 }
 
+// The size bound holds for the list as for a load: a copy of exactly kLargestSaveBytes is read
+// (up to its first zero byte), one byte more is not. Sparse files: nothing is written.
+TEST_F(RestoreListTest, TheSizeBoundAtItsEdge) {
+  const struct {
+    std::int64_t size;
+    bool readable;
+  } cases[] = {{kLargestSaveBytes, true}, {kLargestSaveBytes + 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    PutCopy("slot", "ini-20261213-100000.txt", SaveText("1500", "12"));
+    fs::resize_file(tree().BackupFolder("slot") / "ini-20261213-100000.txt",
+                    static_cast<std::uintmax_t>(c.size));
+    RestoreList list;
+    list.Fill();
+    ASSERT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(platform::GbkToUtf8(list.Cell(0, CopyColumn::kSize)),
+              "256.0 MB");
+    list.reads()->Run(nullptr);
+    list.TakeValues();
+    EXPECT_EQ(Shown(list), (std::vector<std::string>{c.readable ? "1500|12|最早" : "||无法读取"}));
+  }
+}
+
+// The points are settled only once "EX=15" is in: a "cash_increase_during_quarter" after
+// "ability_point=" ends the money, not the points, even when "EX=15" lies beyond the first start
+// that is read.
+TEST(RestoreListRead, PointsWhoseEndLiesBeyondTheFirstStart) {
+  const Bytes save = "cashAmount=1500\r\nability_point=12\r\ncash_increase_during_quarter\r\n" +
+                     Bytes(100 << 10, 'x') + "\r\nEX=15\r\n";
+  const Text whole = DecodeSaveText(save);
+  EXPECT_FALSE(FieldsOfStart(std::string_view(save).substr(0, 64 << 10), false));
+  test::TempFolder folder;
+  test::WriteBytes(folder.fs() / "copy.txt", save);
+  const CopyValues values = ReadCopyValues(folder.Join("copy.txt"));
+  const auto withoutLineBreak = [](Text field) {
+    while (!field.empty() && (field.back() == '\n' || field.back() == '\r')) field.pop_back();
+    return field;
+  };
+  EXPECT_TRUE(values.readable);
+  EXPECT_EQ(values.money, withoutLineBreak(MoneyField(whole)));
+  EXPECT_EQ(values.points, withoutLineBreak(PointsField(whole)));
+  EXPECT_GT(values.points.size(), std::size_t{100} << 10);
+}
+
 }  // namespace
 }  // namespace zt
