@@ -17,7 +17,7 @@ namespace zt {
 inline constexpr unsigned kRestoreMenuCommand = 0x0100;
 
 // The client area at 96 DPI; the dialog has a fixed frame and scales with the display.
-inline constexpr int kRestoreClientWidth = 600;
+inline constexpr int kRestoreClientWidth = 632;
 inline constexpr int kRestoreClientHeight = 320;
 
 enum class RestoreControl {
@@ -46,12 +46,12 @@ struct RestoreRow {
 inline constexpr std::array<RestoreRow, 8> kRestoreControls = {{
     {RestoreControl::kSlotLabel, RestoreKind::kLabel, 12, 10, 150, 18, kRestoreSlotLabel},
     {RestoreControl::kSlotList, RestoreKind::kSlotList, 12, 30, 150, 240, ""},
-    {RestoreControl::kCopyLabel, RestoreKind::kLabel, 174, 10, 414, 18, kRestoreCopyLabel},
-    {RestoreControl::kCopyList, RestoreKind::kCopyList, 174, 30, 414, 240, ""},
-    {RestoreControl::kHint, RestoreKind::kLabel, 12, 280, 264, 32, kRestoreHint},
-    {RestoreControl::kRestoreButton, RestoreKind::kDefaultButton, 284, 282, 88, 28, kRestoreButtonText},
-    {RestoreControl::kOpenFolderButton, RestoreKind::kButton, 380, 282, 120, 28, kOpenFolderButtonText},
-    {RestoreControl::kCloseButton, RestoreKind::kButton, 508, 282, 80, 28, kCloseButtonText},
+    {RestoreControl::kCopyLabel, RestoreKind::kLabel, 174, 10, 446, 18, kRestoreCopyLabel},
+    {RestoreControl::kCopyList, RestoreKind::kCopyList, 174, 30, 446, 240, ""},
+    {RestoreControl::kHint, RestoreKind::kLabel, 12, 280, 296, 32, kRestoreHint},
+    {RestoreControl::kRestoreButton, RestoreKind::kDefaultButton, 316, 282, 88, 28, kRestoreButtonText},
+    {RestoreControl::kOpenFolderButton, RestoreKind::kButton, 412, 282, 120, 28, kOpenFolderButtonText},
+    {RestoreControl::kCloseButton, RestoreKind::kButton, 540, 282, 80, 28, kCloseButtonText},
 }};  // clang-format on
 
 constexpr const RestoreRow& RowOf(RestoreControl id) {
@@ -66,7 +66,9 @@ constexpr int RestoreControlId(RestoreControl id) {
   return 2001 + static_cast<int>(id);
 }
 
-// The columns of the copy list, one per role of CopyColumn, in its order.
+// The columns of the copy list, one per role of CopyColumn, in its order. The money and the points
+// show the widest whole numbers a save holds ("-2147483648") whole at every scale; all five fit the
+// list beside a vertical scroll bar.
 struct RestoreColumn {
   CopyColumn role;
   std::string_view title;  // UTF-8
@@ -76,8 +78,8 @@ struct RestoreColumn {
 // clang-format off
 inline constexpr std::array<RestoreColumn, kCopyColumnCount> kCopyColumns = {{
     {CopyColumn::kMadeAt, kMadeAtColumnTitle, 124, false},
-    {CopyColumn::kMoney, kMoneyColumnTitle, 80, true},
-    {CopyColumn::kPoints, kPointsColumnTitle, 64, true},
+    {CopyColumn::kMoney, kMoneyColumnTitle, 88, true},
+    {CopyColumn::kPoints, kPointsColumnTitle, 88, true},
     {CopyColumn::kSize, kSizeColumnTitle, 60, true},
     {CopyColumn::kNote, kNoteColumnTitle, 64, false},
 }};  // clang-format on

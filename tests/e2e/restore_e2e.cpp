@@ -69,7 +69,9 @@ void MakeSlotsAndCopies() {
   fs::create_directories(BackupsRoot() / L"北星");
   WriteBytes(BackupsRoot() / L"a" / L"ini-20251101-080000.txt", WithValues("100", "1"));
   WriteBytes(BackupsRoot() / L"北星" / L"ini-20251201-100000.txt", g_fixture);
-  WriteBytes(BackupsRoot() / L"北星" / L"ini-20251210-100000.txt", WithValues("2000", "30"));
+  // The widest values a field of whole numbers holds, which the list shows whole.
+  WriteBytes(BackupsRoot() / L"北星" / L"ini-20251210-100000.txt",
+             WithValues("-2147483648", "-2147483648"));
   WriteBytes(BackupsRoot() / L"北星" / L"ini-20251211-093000.txt", "\xFF\xFE not a save");
   WriteBytes(BackupsRoot() / L"北星" / L"ini-20251212-181500.txt", WithValues("2000", "30"));
 }
@@ -245,7 +247,7 @@ void KeyboardRestore() {
   } rows[] = {
       {0, L"2025-12-12 18:15:00", L"2000", L"30", L""},
       {1, L"2025-12-11 09:30:00", L"", L"", L""},
-      {2, L"2025-12-10 10:00:00", L"2000", L"30", L""},
+      {2, L"2025-12-10 10:00:00", L"-2147483648", L"-2147483648", L""},
       {3, L"2025-12-01 10:00:00", L"1500", L"12", L"最早"},
   };
   for (const auto& r : rows) {
