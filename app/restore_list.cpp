@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "app/messages.h"
 #include "platform/platform.h"
@@ -38,10 +39,16 @@ std::vector<CopiedSlot> SlotsWithCopies() {
     if (!copies.empty()) slot.newest = OrderOfCopy(copies.front().fileName);
     slots.push_back(std::move(slot));
   }
-  std::stable_sort(slots.begin(), slots.end(), [](const CopiedSlot& a, const CopiedSlot& b) {
+  const auto before = [](const CopiedSlot& a, const CopiedSlot& b) {
     if (a.newest != b.newest) return a.newest > b.newest;  // nullopt sorts last
     return TextCompare(a.name, b.name) < 0;
-  });
+  };
+  // By insertion: a few dozen slots at most, and a fraction of the code std::stable_sort brings.
+  for (std::size_t i = 1; i < slots.size(); ++i) {
+    for (std::size_t j = i; j > 0 && before(slots[j], slots[j - 1]); --j) {
+      std::swap(slots[j], slots[j - 1]);
+    }
+  }
   return slots;
 }
 
