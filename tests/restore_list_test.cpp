@@ -28,12 +28,10 @@ namespace fs = std::filesystem;
 using platform::faults::Call;
 using test::SaveText;
 
-bool NoGame(const platform::ProcessVisitor& visit) {
-  visit("explorer.exe");
-  return true;
-}
-bool GameRuns(const platform::ProcessVisitor& visit) {
-  visit("VEXALIA.EXE");
+// The processes the running-game guard sees: the game among them while g_gameRuns.
+bool g_gameRuns = false;
+bool Processes(const platform::ProcessVisitor& visit) {
+  visit(g_gameRuns ? "VEXALIA.EXE" : "explorer.exe");
   return true;
 }
 
@@ -43,7 +41,8 @@ class RestoreListTest : public test::SaveTreeTest {
     test::SaveTreeTest::SetUp();
     if (IsSkipped()) return;
     ForgetSlotRecords();
-    SetGameProcessWalker(&NoGame);
+    g_gameRuns = false;
+    SetGameProcessWalker(&Processes);
   }
   void TearDown() override {
     SetGameProcessWalker(nullptr);
@@ -151,14 +150,14 @@ TEST_F(RestoreListTest, TheChoiceIsKeptAfterARestoreThatFailed) {
     list.ChooseSlot(1);
     list.ChooseCopy(1);  // 2026-12-13 10:05
 
-    SetGameProcessWalker(c.gameRuns ? &GameRuns : &NoGame);
+    g_gameRuns = c.gameRuns;
     HeadlessWindow window;
     Text asked;
     const std::optional<RestoreOutcome> outcome = list.RestoreChosen(window, [&](const Text& q) {
       asked = q;
       return c.answer;
     });
-    SetGameProcessWalker(&NoGame);
+    g_gameRuns = false;
 
     EXPECT_NE(platform::GbkToUtf8(asked).find("2026-12-13 10:05:00"), std::string::npos);
     EXPECT_EQ(outcome, c.outcome);
