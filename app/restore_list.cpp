@@ -83,7 +83,8 @@ CopyValues ReadCopyValues(const Text& copyPath, const std::atomic<bool>* cancel)
       while (!atEnd && start.size() < goal) {
         if (cancelled()) return {};
         const std::size_t have = start.size();
-        const auto piece = std::min<std::int64_t>(kReadPiece, static_cast<std::int64_t>(goal - have));
+        const auto piece =
+            std::min<std::int64_t>(kReadPiece, static_cast<std::int64_t>(goal - have));
         start.resize(have + static_cast<std::size_t>(piece));
         const std::int64_t got = pf::ReadSome(file, start.data() + have, piece, &error);
         if (got < 0) return {};
@@ -244,8 +245,8 @@ std::vector<int> RestoreList::TakeValues() {
 std::optional<RestoreOutcome> RestoreList::RestoreChosen(Window& window, const AskYesNo& ask) {
   if (chosenSlot_ < 0 || chosenCopy_ < 0) return std::nullopt;
   const Row& chosen = rows_[static_cast<std::size_t>(chosenCopy_)];
-  const RestoreRequest request{slots_[static_cast<std::size_t>(chosenSlot_)].name,
-                               chosen.copy.path, chosen.copy.madeAt};
+  const RestoreRequest request{slots_[static_cast<std::size_t>(chosenSlot_)].name, chosen.copy.path,
+                               chosen.copy.madeAt};
   if (!ask(RestoreQuestion(request, !SlotFolderExists(request.slotName)))) return std::nullopt;
   RestoreOutcome outcome = RestoreOutcome::kWriteFailed;
   try {

@@ -278,7 +278,8 @@ TEST_F(RestoreDialogTest, TheWidestValuesShowWholeAtEveryScale) {
   };
   std::filesystem::create_directories(tree.BackupFolder("extremes"));
   for (const auto& copy : copies) {
-    test::WriteBytes(tree.BackupFolder("extremes") / copy.name, test::SaveText(copy.money, copy.points));
+    test::WriteBytes(tree.BackupFolder("extremes") / copy.name,
+                     test::SaveText(copy.money, copy.points));
   }
   WithDialog([&](HWND dialog) {
     const HWND list = Item(dialog, RestoreControl::kCopyList);
@@ -308,8 +309,8 @@ TEST_F(RestoreDialogTest, TheWidestValuesShowWholeAtEveryScale) {
         SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                      reinterpret_cast<LPARAM>(&suggested));
       }
-      for (CopyColumn role : {CopyColumn::kMoney, CopyColumn::kPoints, CopyColumn::kSize,
-                              CopyColumn::kMadeAt}) {
+      for (CopyColumn role :
+           {CopyColumn::kMoney, CopyColumn::kPoints, CopyColumn::kSize, CopyColumn::kMadeAt}) {
         const auto column = static_cast<WPARAM>(role);
         const auto width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
         SendMessageW(list, LVM_SETCOLUMNWIDTH, column, LVSCW_AUTOSIZE);

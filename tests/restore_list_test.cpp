@@ -246,8 +246,7 @@ TEST_F(RestoreListTest, TheSizeBoundAtItsEdge) {
     RestoreList list;
     list.Fill();
     ASSERT_EQ(list.rowCount(), 1);
-    EXPECT_EQ(platform::GbkToUtf8(list.Cell(0, CopyColumn::kSize)),
-              "256.0 MB");
+    EXPECT_EQ(platform::GbkToUtf8(list.Cell(0, CopyColumn::kSize)), "256.0 MB");
     list.reads()->Run(nullptr);
     list.TakeValues();
     EXPECT_EQ(Shown(list), (std::vector<std::string>{c.readable ? "1500|12|最早" : "||无法读取"}));

@@ -206,7 +206,7 @@ int wmain(int argc, wchar_t** argv) {
         }
       }
     }
-    // A cancelled reader may hold its copy open for one more read: the folder moves once it lets go.
+    // A cancelled reader may hold its copy open for one more read: the folder moves after that.
     const auto move = [](const fs::path& from, const fs::path& to) {
       std::error_code error;
       for (int tries = 0; tries < 200; ++tries, Sleep(10)) {

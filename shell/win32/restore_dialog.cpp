@@ -240,7 +240,8 @@ class RestoreDialog {
     const HWND list = Item(RestoreControl::kSlotList);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     for (const CopiedSlot& slot : list_.slots()) {
-      SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(platform::Wide(slot.name).c_str()));
+      SendMessageW(list, LB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(platform::Wide(slot.name).c_str()));
     }
     if (list_.chosenSlot() >= 0) SendMessageW(list, LB_SETCURSEL, list_.chosenSlot(), 0);
     const bool any = !list_.slots().empty();
@@ -304,9 +305,8 @@ class RestoreDialog {
 
   void OnRestore() {
     list_.ChooseCopy(SelectedCopy());
-    const std::optional<RestoreOutcome> outcome = list_.RestoreChosen(window_, [this](const Text& q) {
-      return ShowBox(q, MB_YESNO | MB_DEFBUTTON1) == IDYES;
-    });
+    const std::optional<RestoreOutcome> outcome = list_.RestoreChosen(
+        window_, [this](const Text& q) { return ShowBox(q, MB_YESNO | MB_DEFBUTTON1) == IDYES; });
     if (!outcome) {
       if (list_.chosenCopy() < 0) MessageBeep(MB_OK);
       return;
@@ -335,7 +335,8 @@ class RestoreDialog {
       platform::LoadCall(platform::LoadSystemLibrary(L"shell32.dll"), "ShellExecuteW", &call);
       return call;
     }();
-    const std::wstring folder = platform::Wide(list_.slots()[static_cast<std::size_t>(slot)].folder);
+    const std::wstring folder =
+        platform::Wide(list_.slots()[static_cast<std::size_t>(slot)].folder);
     if (!shellExecute ||
         reinterpret_cast<INT_PTR>(
             shellExecute(hwnd_, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32) {
