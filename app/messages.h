@@ -71,6 +71,34 @@ inline constexpr std::string_view kRestoreWriteFailedMessage =
 inline constexpr std::string_view kRestoreChangedMeanwhileMessage =
     "恢复时存档又被改动了（可能是游戏或云同步），存档未恢复，请关闭游戏后再试！";
 
+// At start, when the main window cannot be created; the editor then ends.
+inline constexpr std::string_view kCannotStartMessage = "无法创建主窗口，修改器不能启动。";
+
+// ---- The "恢复备份" dialog: its title, the main window's system-menu item that opens it (Alt+Space
+// then B), its labels, buttons and hint, the columns and notes of its list of copies, and the
+// units of a copy's size.
+inline constexpr std::string_view kRestoreTitle = "恢复备份";
+inline constexpr std::string_view kRestoreMenuItem = "恢复备份(&B)…";
+inline constexpr std::string_view kRestoreSlotLabel = "存档(&S)：";
+inline constexpr std::string_view kRestoreCopyLabel = "备份，最新的在前(&L)：";
+inline constexpr std::string_view kRestoreHint = "恢复前会先把现在的存档也备份一份。";
+// The hint when there is no copy at all.
+inline constexpr std::string_view kNoCopiesHint = "还没有备份：修改器每次修改存档前才会备份。";
+inline constexpr std::string_view kRestoreButtonText = "恢复";
+inline constexpr std::string_view kOpenFolderButtonText = "打开备份文件夹";
+inline constexpr std::string_view kCloseButtonText = "关闭";
+inline constexpr std::string_view kMadeAtColumnTitle = "备份时间";
+inline constexpr std::string_view kMoneyColumnTitle = "金钱";
+inline constexpr std::string_view kPointsColumnTitle = "点数";
+inline constexpr std::string_view kSizeColumnTitle = "大小";
+inline constexpr std::string_view kNoteColumnTitle = "说明";
+inline constexpr std::string_view kFirstCopyNote = "最早";
+inline constexpr std::string_view kUnreadableNote = "无法读取";
+inline constexpr std::string_view kReadingNote = "读取中…";
+inline constexpr std::string_view kBytesUnit = "字节";
+inline constexpr std::string_view kKilobytesUnit = "KB";
+inline constexpr std::string_view kMegabytesUnit = "MB";
+
 // A player message as the window shows it: code page 936 text.
 Text Message(std::string_view utf8);
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/restore.h"
+#include "app/restore_list.h"
 #include "bench/generated_save.h"
 #include "platform/platform.h"
 #include "save/backups.h"

@@ -7,17 +7,17 @@
 #include <array>
 #include <string_view>
 
+#include "app/messages.h"
+#include "app/restore_list.h"
+
 namespace zt {
 
-inline constexpr std::string_view kRestoreTitle = "恢复备份";  // UTF-8
-// The system-menu item of the main window, after a separator; Alt+Space then B opens the dialog.
-inline constexpr std::string_view kRestoreMenuItem = "恢复备份(&B)…";
-// Its command: below the system's own (0xF000 and up), low four bits clear, as WM_SYSCOMMAND
+// The system-menu item of the main window (kRestoreMenuItem) comes after a separator. Its command: below the system's own (0xF000 and up), low four bits clear, as WM_SYSCOMMAND
 // masks them.
 inline constexpr unsigned kRestoreMenuCommand = 0x0100;
 
 // The client area at 96 DPI; the dialog has a fixed frame and scales with the display.
-inline constexpr int kRestoreClientWidth = 600;
+inline constexpr int kRestoreClientWidth = 632;
 inline constexpr int kRestoreClientHeight = 320;
 
 enum class RestoreControl {
@@ -44,22 +44,19 @@ struct RestoreRow {
 // A label precedes the list it names, so its mnemonic moves the focus there.
 // clang-format off
 inline constexpr std::array<RestoreRow, 8> kRestoreControls = {{
-    {RestoreControl::kSlotLabel, RestoreKind::kLabel, 12, 10, 150, 18, "存档(&S)："},
+    {RestoreControl::kSlotLabel, RestoreKind::kLabel, 12, 10, 150, 18, kRestoreSlotLabel},
     {RestoreControl::kSlotList, RestoreKind::kSlotList, 12, 30, 150, 240, ""},
-    {RestoreControl::kCopyLabel, RestoreKind::kLabel, 174, 10, 414, 18, "备份，最新的在前(&L)："},
-    {RestoreControl::kCopyList, RestoreKind::kCopyList, 174, 30, 414, 240, ""},
-    {RestoreControl::kHint, RestoreKind::kLabel, 12, 280, 264, 32, "恢复前会先把现在的存档也备份一份。"},
-    {RestoreControl::kRestoreButton, RestoreKind::kDefaultButton, 284, 282, 88, 28, "恢复"},
-    {RestoreControl::kOpenFolderButton, RestoreKind::kButton, 380, 282, 120, 28, "打开备份文件夹"},
-    {RestoreControl::kCloseButton, RestoreKind::kButton, 508, 282, 80, 28, "关闭"},
+    {RestoreControl::kCopyLabel, RestoreKind::kLabel, 174, 10, 446, 18, kRestoreCopyLabel},
+    {RestoreControl::kCopyList, RestoreKind::kCopyList, 174, 30, 446, 240, ""},
+    {RestoreControl::kHint, RestoreKind::kLabel, 12, 280, 296, 32, kRestoreHint},
+    {RestoreControl::kRestoreButton, RestoreKind::kDefaultButton, 316, 282, 88, 28, kRestoreButtonText},
+    {RestoreControl::kOpenFolderButton, RestoreKind::kButton, 412, 282, 120, 28, kOpenFolderButtonText},
+    {RestoreControl::kCloseButton, RestoreKind::kButton, 540, 282, 80, 28, kCloseButtonText},
 }};  // clang-format on
 
 constexpr const RestoreRow& RowOf(RestoreControl id) {
   return kRestoreControls[static_cast<int>(id)];
 }
-
-// The hint when there is no copy at all.
-inline constexpr std::string_view kNoCopiesHint = "还没有备份：修改器每次修改存档前才会备份。";
 
 // The control's window id: 恢复 is IDOK (Enter presses it) and 关闭 IDCANCEL (Escape); the others
 // 2001 and up.
@@ -69,21 +66,32 @@ constexpr int RestoreControlId(RestoreControl id) {
   return 2001 + static_cast<int>(id);
 }
 
-// The columns of the copy list: the time the copy was made, the money and points it holds, its
-// size, and a note ("最早" for the slot's first copy, or why it cannot be read).
+// The columns of the copy list, one per role of CopyColumn, in its order. The money and the points
+// show the widest whole numbers a save holds ("-2147483648") whole at every scale; all five fit the
+// list beside a vertical scroll bar.
 struct RestoreColumn {
+  CopyColumn role;
   std::string_view title;  // UTF-8
   int width;               // at 96 DPI
+  bool rightAligned;       // numbers are
 };
-inline constexpr std::array<RestoreColumn, 5> kCopyColumns = {{
-    {"备份时间", 124},
-    {"金钱", 80},
-    {"点数", 64},
-    {"大小", 60},
-    {"说明", 64},
-}};
-inline constexpr std::string_view kFirstCopyNote = "最早";
-inline constexpr std::string_view kUnreadableNote = "无法读取";
-inline constexpr std::string_view kReadingNote = "读取中…";
+// clang-format off
+inline constexpr std::array<RestoreColumn, kCopyColumnCount> kCopyColumns = {{
+    {CopyColumn::kMadeAt, kMadeAtColumnTitle, 124, false},
+    {CopyColumn::kMoney, kMoneyColumnTitle, 88, true},
+    {CopyColumn::kPoints, kPointsColumnTitle, 88, true},
+    {CopyColumn::kSize, kSizeColumnTitle, 60, true},
+    {CopyColumn::kNote, kNoteColumnTitle, 64, false},
+}};  // clang-format on
+
+constexpr const RestoreColumn& ColumnOf(CopyColumn role) {
+  return kCopyColumns[static_cast<int>(role)];
+}
+static_assert([] {
+  for (int i = 0; i < kCopyColumnCount; ++i) {
+    if (static_cast<int>(kCopyColumns[i].role) != i) return false;
+  }
+  return true;
+}(), "kCopyColumns lists the roles in the order of CopyColumn");
 
 }  // namespace zt

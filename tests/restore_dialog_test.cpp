@@ -1,5 +1,6 @@
 // The "恢复备份" dialog in-process under Wine (or on Windows): its way in through the main window's
-// system menu, and its frame, places, font and texts at the screen's DPI and after a DPI change.
+// system menu, and its frame, places, font and texts at the screen's DPI and after a DPI change,
+// the widest values of the list among them.
 // The dialog is modal: each test looks at it from a timer that its own message loop dispatches,
 // then closes it with Escape's command.
 #include "shell/win32/restore_dialog.h"
@@ -19,6 +20,7 @@
 #include "shell/win32/display_scale.h"
 #include "shell/win32/main_window.h"
 #include "tests/recording_handlers.h"
+#include "tests/save_tree.h"
 
 namespace zt::win32 {
 namespace {
@@ -74,9 +76,10 @@ void ExpectScaled(HWND dialog, int dpi, Client client = Client::kChecked) {
     }
   }
   const HWND copies = Item(dialog, RestoreControl::kCopyList);
-  for (std::size_t i = 0; i < kCopyColumns.size(); ++i) {
-    EXPECT_NEAR(SendMessageW(copies, LVM_GETCOLUMNWIDTH, i, 0), kCopyColumns[i].width * scale, 1.0)
-        << "column " << i << " at " << dpi << " DPI";
+  for (const RestoreColumn& column : kCopyColumns) {
+    EXPECT_NEAR(SendMessageW(copies, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column.role), 0),
+                column.width * scale, 1.0)
+        << "column " << static_cast<int>(column.role) << " at " << dpi << " DPI";
   }
 }
 
@@ -229,6 +232,102 @@ TEST_F(RestoreDialogTest, ADpiChangeLaysItOutAgainAtTheNewScale) {
       ExpectTextsFit(dialog, to);
       const LOGFONTW font = FontOf(Item(dialog, RestoreControl::kRestoreButton));
       EXPECT_NEAR(font.lfHeight, before.lfHeight * to / static_cast<double>(from), 1.0) << to;
+    }
+  });
+}
+
+std::wstring CellText(HWND list, int row, CopyColumn column) {
+  wchar_t text[64] = {};
+  LVITEMW item{};
+  item.iSubItem = static_cast<int>(column);
+  item.pszText = text;
+  item.cchTextMax = 64;
+  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+// Runs the dialog's messages until `done` or ten seconds have passed.
+bool PumpUntil(const std::function<bool()>& done) {
+  const ULONGLONG deadline = GetTickCount64() + 10000;
+  while (!done()) {
+    if (GetTickCount64() > deadline) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(5);
+  }
+  return true;
+}
+
+// The widest money and points a save holds as whole numbers show whole in their columns, at the
+// screen's DPI and at every scale from 96 to 192: no column is narrower than the list view's own
+// width for its cells (LVSCW_AUTOSIZE).
+TEST_F(RestoreDialogTest, TheWidestValuesShowWholeAtEveryScale) {
+  if (auto why = test::SaveTree::Refusal()) GTEST_SKIP() << *why;
+  test::SaveTree tree;
+  const struct {
+    const char* name;
+    const char* money;
+    const char* points;
+  } copies[] = {
+      {"ini-20261213-100000.txt", "2147483647", "2147483647"},
+      {"ini-20261213-110000.txt", "-2147483648", "-2147483648"},
+      {"ini-20261213-120000.txt", "2147483647", "-2147483648"},
+  };
+  std::filesystem::create_directories(tree.BackupFolder("extremes"));
+  for (const auto& copy : copies) {
+    test::WriteBytes(tree.BackupFolder("extremes") / copy.name,
+                     test::SaveText(copy.money, copy.points));
+  }
+  WithDialog([&](HWND dialog) {
+    const HWND list = Item(dialog, RestoreControl::kCopyList);
+    const std::wstring reading = WideUtf8(kReadingNote);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    ASSERT_TRUE(PumpUntil([&] {
+      for (int row = 0; row < 3; ++row) {
+        if (CellText(list, row, CopyColumn::kMoney) == reading) return false;
+      }
+      return true;
+    })) << "the values were never filled in";
+    for (int row = 0; row < 3; ++row) {
+      const auto& copy = copies[2 - row];  // newest first
+      EXPECT_EQ(CellText(list, row, CopyColumn::kMoney), WideUtf8(copy.money));
+      EXPECT_EQ(CellText(list, row, CopyColumn::kPoints), WideUtf8(copy.points));
+    }
+    const int from = WindowDpi(dialog);
+    int current = from;
+    RECT start{};
+    GetWindowRect(dialog, &start);
+    for (int dpi : {from, 96, 120, 144, 192, from}) {
+      if (dpi != current) {
+        current = dpi;
+        SIZE size{};
+        SendMessageW(dialog, kGetDpiScaledSize, dpi, reinterpret_cast<LPARAM>(&size));
+        RECT suggested{start.left, start.top, start.left + size.cx, start.top + size.cy};
+        SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+      }
+      for (CopyColumn role :
+           {CopyColumn::kMoney, CopyColumn::kPoints, CopyColumn::kSize, CopyColumn::kMadeAt}) {
+        const auto column = static_cast<WPARAM>(role);
+        const auto width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, column, LVSCW_AUTOSIZE);
+        const auto needed = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, column, width);
+        EXPECT_GE(width, needed) << "column " << static_cast<int>(role) << " at " << dpi << " DPI";
+      }
+      // And the columns within the list beside a vertical scroll bar (the screen's, scaled).
+      RECT client{};
+      GetClientRect(list, &client);
+      int sum = 0;
+      for (const RestoreColumn& column : kCopyColumns) {
+        sum += static_cast<int>(
+            SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column.role), 0));
+      }
+      EXPECT_LE(sum, client.right - MulDiv(GetSystemMetrics(SM_CXVSCROLL), dpi, from))
+          << dpi << " DPI";
     }
   });
 }

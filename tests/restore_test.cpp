@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "app/restore_list.h"
 #include "app/slot_records.h"
 #include "platform/platform.h"
 #include "save/codec.h"

@@ -2,6 +2,9 @@
 // the dialog is shown (activated), on a slot with 21 copies of 1 MB and of 16 MB, against the same
 // dialog with no copy at all, measured alternately in the same run; and until the money and
 // points of every copy are filled in (a worker reads them after the dialog is shown).
+// Then closing it: from Escape's command until the dialog has gone, after four switches between
+// two slots whose copies are 64 MB that hold no field (so every read of them runs to the end),
+// against closing it with no copy.
 //
 //   restore_dialog_bench.exe [RUNS]
 //
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -80,7 +84,7 @@ void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD) {
   for (int row = 0; row < rows; ++row) {
     wchar_t text[64] = {};
     LVITEMW item{};
-    item.iSubItem = 1;
+    item.iSubItem = static_cast<int>(zt::CopyColumn::kMoney);
     item.pszText = text;
     item.cchTextMax = 64;
     SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
@@ -97,6 +101,36 @@ Opening Open(HWND main) {
   SendMessageW(main, WM_SYSCOMMAND, zt::kRestoreMenuCommand, 0);
   KillTimer(nullptr, timer);
   return g_opening;
+}
+
+// Once the dialog is shown: chooses the other slot four times (each choice starts reading its
+// copies), then closes it; `closing` is when Escape's command was given.
+double g_closing = 0;
+void CALLBACK SwitchThenClose(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (!g_opening.dialog) return;
+  KillTimer(nullptr, timer);
+  const HWND slots =
+      GetDlgItem(g_opening.dialog, zt::RestoreControlId(zt::RestoreControl::kSlotList));
+  const int count = static_cast<int>(SendMessageW(slots, LB_GETCOUNT, 0, 0));
+  for (int i = 1; i <= 4 && count > 1; ++i) {
+    SendMessageW(slots, LB_SETCURSEL, i % count, 0);
+    SendMessageW(g_opening.dialog, WM_COMMAND,
+                 MAKEWPARAM(zt::RestoreControlId(zt::RestoreControl::kSlotList), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(slots));
+    Sleep(20);  // the readers are well into their copies
+  }
+  g_closing = NowMs();
+  PostMessageW(g_opening.dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+// From Escape's command until the dialog has gone and the main window has its input back.
+double CloseAfterSwitches(HWND main) {
+  g_opening = Opening{};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, &SwitchThenClose);
+  SendMessageW(main, WM_SYSCOMMAND, zt::kRestoreMenuCommand, 0);
+  const double closed = NowMs();
+  KillTimer(nullptr, timer);
+  return closed - g_closing;
 }
 
 }  // namespace
@@ -149,6 +183,50 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("  21 copies of %2zu MB: shown            %8.1f ms  (%.2fx no copy)\n", megabytes,
                 Median(shown), Median(shown) / Median(empty));
     std::printf("  21 copies of %2zu MB: values filled in %8.1f ms\n", megabytes, Median(filled));
+    fs::remove_all(backups, ignored);
+  }
+
+  // Two slots of three 64 MB copies each, with no field in them.
+  std::printf("closing the restore dialog after 4 slot switches, median of %d (alternated):\n",
+              runs);
+  {
+    std::error_code ignored;
+    fs::remove_all(backups, ignored);
+    fs::remove_all(parked, ignored);
+    const zt::Bytes noField(std::size_t{64} << 20, 'x');
+    for (const char* slot : {"bench-a", "bench-b"}) {
+      const zt::Text folder = zt::BackupFolder(*appData, slot);
+      zt::platform::IoError error = zt::platform::IoError::kNone;
+      if (!zt::platform::CreateFolders(folder, &error)) return 1;
+      for (int k = 0; k < 3; ++k) {
+        const zt::Text name = zt::BackupFileName({2026, 12, 13, 12, 0, k}, 1);
+        if (zt::WriteWholeFile(zt::TextConcat(folder, "\\", name), noField) !=
+            zt::WriteOutcome::kWritten) {
+          return 1;
+        }
+      }
+    }
+    // A cancelled reader may hold its copy open for one more read: the folder moves after that.
+    const auto move = [](const fs::path& from, const fs::path& to) {
+      std::error_code error;
+      for (int tries = 0; tries < 200; ++tries, Sleep(10)) {
+        fs::rename(from, to, error);
+        if (!error) return;
+      }
+      std::fprintf(stderr, "restore_dialog_bench: cannot move %ls\n", from.c_str());
+      std::exit(1);
+    };
+    std::vector<double> none, some;
+    for (int i = 0; i < runs; ++i) {
+      move(backups, parked);
+      none.push_back(CloseAfterSwitches(window.hwnd()));
+      move(parked, backups);
+      some.push_back(CloseAfterSwitches(window.hwnd()));
+    }
+    std::printf("  no copy                              %8.1f ms\n", Median(none));
+    std::printf("  copies of 64 MB with no field        %8.1f ms  (%.2fx no copy)\n", Median(some),
+                Median(some) / Median(none));
+    Sleep(2000);  // the cancelled readers let go of the copies before they are removed
     fs::remove_all(backups, ignored);
   }
   UnhookWindowsHookEx(hook);

@@ -16,6 +16,13 @@
 namespace zt::platform {
 namespace {
 
+// The two folders' ids as knownfolders.h gives them, defined here: FOLDERID_... would link MinGW's
+// libuuid object that holds every id there is (40 KB of the .exe for these two).
+constexpr KNOWNFOLDERID kLocalAppDataId = {
+    0xf1b32785, 0x6fba, 0x4fcf, {0x9d, 0x55, 0x7b, 0x8e, 0x7f, 0x15, 0x70, 0x91}};
+constexpr KNOWNFOLDERID kLocalAppDataLowId = {
+    0xa520a1a4, 0x1780, 0x4ff6, {0xbd, 0x18, 0x16, 0x73, 0x43, 0xc5, 0xaf, 0x16}};
+
 struct KnownFolderCalls {
   HRESULT(WINAPI* getKnownFolderPath)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*) = nullptr;
   void(WINAPI* taskMemFree)(void*) = nullptr;
@@ -52,9 +59,9 @@ std::optional<Text> KnownFolder(REFKNOWNFOLDERID id) {
 
 }  // namespace
 
-std::optional<Text> LocalAppDataFolder() { return KnownFolder(FOLDERID_LocalAppData); }
+std::optional<Text> LocalAppDataFolder() { return KnownFolder(kLocalAppDataId); }
 
-std::optional<Text> LocalAppDataLowFolder() { return KnownFolder(FOLDERID_LocalAppDataLow); }
+std::optional<Text> LocalAppDataLowFolder() { return KnownFolder(kLocalAppDataLowId); }
 
 void SetLocalAppDataLowFolder(const Text&) {}  // the user's own folder on Windows
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "app/messages.h"
 #include "platform/win32/wide.h"
 #include "shell/win32/main_window.h"
 
@@ -19,9 +19,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   zt::win32::MainWindow window(instance);
   if (!window.Create()) {
     // Nothing can work without the window.
-    const std::wstring title = zt::platform::Wide(zt::platform::Utf8ToGbk("信息："));
-    const std::wstring text =
-        zt::platform::Wide(zt::platform::Utf8ToGbk("无法创建主窗口，修改器不能启动。"));
+    const std::wstring title = zt::platform::Wide(zt::Message(zt::kMessageTitle));
+    const std::wstring text = zt::platform::Wide(zt::Message(zt::kCannotStartMessage));
     MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
     return 1;
   }

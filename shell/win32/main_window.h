@@ -9,32 +9,10 @@
 
 #include "app/window.h"
 #include "shell/control_table.h"
+#include "shell/win32/owned.h"
 #include "text/text.h"
 
 namespace zt::win32 {
-
-// A GDI object or an icon that the window owns; deleted with it. Not copyable.
-template <typename H, BOOL(WINAPI* Free)(H)>
-class Owned {
- public:
-  Owned() = default;
-  explicit Owned(H handle) : handle_(handle) {}
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  ~Owned() { reset(); }
-  void reset(H handle = nullptr) {
-    if (handle_) Free(handle_);
-    handle_ = handle;
-  }
-  H get() const { return handle_; }
-
- private:
-  H handle_ = nullptr;
-};
-
-inline BOOL WINAPI DeleteFont(HFONT font) { return DeleteObject(font); }
-using OwnedFont = Owned<HFONT, DeleteFont>;
-using OwnedIcon = Owned<HICON, DestroyIcon>;
 
 class MainWindow final : public Window {
  public:

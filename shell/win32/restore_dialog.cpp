@@ -3,17 +3,14 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include <atomic>
 #include <cstring>
-#include <exception>
-#include <mutex>
+#include <memory>
+#include <new>
 #include <string>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include "app/messages.h"
-#include "app/restore.h"
+#include "app/restore_list.h"
 #include "platform/platform.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/wide.h"
@@ -21,6 +18,7 @@
 #include "shell/restore_table.h"
 #include "shell/win32/accessible_name.h"
 #include "shell/win32/display_scale.h"
+#include "shell/win32/owned.h"
 
 namespace zt::win32 {
 namespace {
@@ -54,59 +52,36 @@ void TakeOverDpiChanges(HWND dialog) {
   }
 }
 
-// Reads the money and points of copies on threads of their own, so that a slot of large copies
-// shows its list at once and fills the values in as they come. Each fill has a generation;
-// results of an older one are dropped.
-class ValueReader {
- public:
-  struct Result {
-    int generation;
-    int row;
-    CopyValues values;
-  };
-
-  ~ValueReader() { StopAll(); }
-
-  void Start(HWND target, int generation, std::vector<Text> paths) {
-    generation_ = generation;
-    auto fill = [this, target, generation, paths = std::move(paths)] {
-      for (std::size_t row = 0; row < paths.size(); ++row) {
-        if (generation_ != generation) return;
-        CopyValues values = ReadCopyValues(paths[row]);
-        {
-          const std::lock_guard<std::mutex> lock(mutex_);
-          results_.push_back({generation, static_cast<int>(row), std::move(values)});
-        }
-        PostMessageW(target, kValuesReady, 0, 0);
-      }
-    };
-    try {
-      threads_.emplace_back(fill);
-    } catch (const std::exception&) {
-      fill();  // no thread to be had: read them here, the dialog waits meanwhile
-    }
+// Runs a listing's reads on a thread of their own, so that a slot of large copies shows its list
+// at once and fills the values in as they come; each read done posts kValuesReady to the dialog.
+// Nobody waits for the thread: closing the dialog cancels the reads, and the thread stops at its
+// next read and lets them go. Without a thread to be had, the reads run here and the dialog waits.
+struct ReadJob {
+  HWND dialog;
+  std::shared_ptr<ValueReads> reads;
+  void Run() const {
+    reads->Run([this] {
+      if (!reads->cancelled()) PostMessageW(dialog, kValuesReady, 0, 0);
+    });
   }
-
-  std::vector<Result> Take() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return std::exchange(results_, {});
-  }
-
-  // Stops every fill after the copy it is reading, and waits for it.
-  void StopAll() {
-    generation_ = -1;
-    for (std::thread& thread : threads_) {
-      if (thread.joinable()) thread.join();
-    }
-    threads_.clear();
-  }
-
- private:
-  std::atomic<int> generation_{0};
-  std::mutex mutex_;
-  std::vector<Result> results_;
-  std::vector<std::thread> threads_;
 };
+
+DWORD WINAPI RunReadJob(LPVOID parameter) {
+  const std::unique_ptr<ReadJob> job(static_cast<ReadJob*>(parameter));
+  job->Run();
+  return 0;
+}
+
+void StartReads(HWND dialog, const std::shared_ptr<ValueReads>& reads) {
+  if (auto* job = new (std::nothrow) ReadJob{dialog, reads}) {
+    if (const HANDLE thread = CreateThread(nullptr, 0, &RunReadJob, job, 0, nullptr)) {
+      CloseHandle(thread);
+      return;
+    }
+    delete job;
+  }
+  ReadJob{dialog, reads}.Run();
+}
 
 class RestoreDialog {
  public:
@@ -114,9 +89,6 @@ class RestoreDialog {
       : instance_(instance), owner_(owner), window_(window) {}
   RestoreDialog(const RestoreDialog&) = delete;
   RestoreDialog& operator=(const RestoreDialog&) = delete;
-  ~RestoreDialog() {
-    if (font_) DeleteObject(font_);
-  }
 
   void Run() {
     // An empty template: the window comes from it, the controls from the table. A DLGTEMPLATE
@@ -149,13 +121,14 @@ class RestoreDialog {
   INT_PTR OnInit() {
     SetWindowTextW(hwnd_, WideUtf8(kRestoreTitle).c_str());
     dpi_ = DpiOf(owner_);
-    font_ = CreateUiFont(dpi_);
+    font_.reset(CreateUiFont(dpi_));
     CreateControls();
     NameListsByTheirLabels(hwnd_);
     TakeOverDpiChanges(hwnd_);
     PlaceControls();
     CentreOnOwner();
-    FillSlots(Text());
+    list_.Fill();
+    ShowSlots();
     // The newest copy of the first slot, with the focus on the copy list: Enter restores it.
     SetFocus(Item(RestoreControl::kCopyList));
     return FALSE;  // the focus is set
@@ -187,23 +160,21 @@ class RestoreDialog {
           style |= WS_TABSTOP | BS_PUSHBUTTON;
           break;
       }
-      const HWND control = CreateWindowExW(
-          exStyle, windowClass, WideUtf8(row.text).c_str(), style, 0, 0, 0, 0, hwnd_,
-          reinterpret_cast<HMENU>(static_cast<INT_PTR>(RestoreControlId(row.id))), instance_,
-          nullptr);
-      if (control && font_) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
+      CreateWindowExW(exStyle, windowClass, WideUtf8(row.text).c_str(), style, 0, 0, 0, 0, hwnd_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(RestoreControlId(row.id))),
+                      instance_, nullptr);
     }
     const HWND copies = Item(RestoreControl::kCopyList);
     SendMessageW(copies, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-    for (std::size_t i = 0; i < kCopyColumns.size(); ++i) {
-      std::wstring title = WideUtf8(kCopyColumns[i].title);
-      LVCOLUMNW column{};
-      column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-      column.fmt = i == 0 || i + 1 == kCopyColumns.size() ? LVCFMT_LEFT : LVCFMT_RIGHT;
-      column.pszText = title.data();
-      column.cx = ScaleForDpi(kCopyColumns[i].width, dpi_);
-      SendMessageW(copies, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+    for (const RestoreColumn& column : kCopyColumns) {
+      std::wstring title = WideUtf8(column.title);
+      LVCOLUMNW inserted{};
+      inserted.mask = LVCF_TEXT | LVCF_FMT;
+      inserted.fmt = column.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT;
+      inserted.pszText = title.data();
+      SendMessageW(copies, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column.role),
+                   reinterpret_cast<LPARAM>(&inserted));
     }
     SendMessageW(hwnd_, DM_SETDEFID, RestoreControlId(RestoreControl::kRestoreButton), 0);
   }
@@ -223,11 +194,12 @@ class RestoreDialog {
       const HWND control = Item(row.id);
       SetWindowPos(control, nullptr, r.left, r.top, r.width, r.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-      if (font_) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+      if (font_) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
     }
     const HWND copies = Item(RestoreControl::kCopyList);
-    for (std::size_t i = 0; i < kCopyColumns.size(); ++i) {
-      SendMessageW(copies, LVM_SETCOLUMNWIDTH, i, ScaleForDpi(kCopyColumns[i].width, dpi_));
+    for (const RestoreColumn& column : kCopyColumns) {
+      SendMessageW(copies, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column.role),
+                   ScaleForDpi(column.width, dpi_));
     }
   }
 
@@ -253,141 +225,103 @@ class RestoreDialog {
 
   void OnDpiChanged(int dpi, const RECT& suggested) {
     dpi_ = dpi;
-    HFONT old = font_;
-    font_ = CreateUiFont(dpi);
+    // The controls take the new font before the old one goes; without a new one they keep theirs.
+    OwnedFont previous;
+    if (const HFONT font = CreateUiFont(dpi)) {
+      previous.reset(font_.release());
+      font_.reset(font);
+    }
     SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     PlaceControls();
-    if (old && font_) DeleteObject(old);
-    if (!font_) font_ = old;
     InvalidateRect(hwnd_, nullptr, TRUE);
   }
 
-  // Lists the slots again and chooses `select` (or the first when it is not there).
-  void FillSlots(const Text& select) {
-    slots_ = SlotsWithCopies();
+  // The model's slots in the slot list, its chosen one selected, and that slot's copies.
+  void ShowSlots() {
     const HWND list = Item(RestoreControl::kSlotList);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    int chosen = 0;
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
+    for (const CopiedSlot& slot : list_.slots()) {
       SendMessageW(list, LB_ADDSTRING, 0,
-                   reinterpret_cast<LPARAM>(platform::Wide(slots_[i].name).c_str()));
-      if (slots_[i].name == select) chosen = static_cast<int>(i);
+                   reinterpret_cast<LPARAM>(platform::Wide(slot.name).c_str()));
     }
-    if (!slots_.empty()) SendMessageW(list, LB_SETCURSEL, chosen, 0);
-    const bool any = !slots_.empty();
+    if (list_.chosenSlot() >= 0) SendMessageW(list, LB_SETCURSEL, list_.chosenSlot(), 0);
+    const bool any = !list_.slots().empty();
     EnableWindow(Item(RestoreControl::kRestoreButton), any);
     EnableWindow(Item(RestoreControl::kOpenFolderButton), any);
-    SetWindowTextW(Item(RestoreControl::kHint),
-                   WideUtf8(any ? RowOf(RestoreControl::kHint).text : kNoCopiesHint).c_str());
-    FillCopies();
+    SetWindowTextW(Item(RestoreControl::kHint), platform::Wide(list_.Hint()).c_str());
+    ShowCopies();
   }
 
   int SelectedSlot() const {
-    const auto at =
-        static_cast<int>(SendMessageW(Item(RestoreControl::kSlotList), LB_GETCURSEL, 0, 0));
-    return at >= 0 && at < static_cast<int>(slots_.size()) ? at : -1;
+    return static_cast<int>(SendMessageW(Item(RestoreControl::kSlotList), LB_GETCURSEL, 0, 0));
   }
 
   int SelectedCopy() const {
-    const auto at = static_cast<int>(
+    return static_cast<int>(
         SendMessageW(Item(RestoreControl::kCopyList), LVM_GETNEXTITEM, -1, LVNI_SELECTED));
-    return at >= 0 && at < static_cast<int>(copies_.size()) ? at : -1;
   }
 
-  void SetCell(int row, int column, const std::wstring& text) {
+  void ShowCell(int row, CopyColumn column) {
+    const std::wstring text = platform::Wide(list_.Cell(row, column));
     LVITEMW item{};
-    item.iSubItem = column;
+    item.iSubItem = static_cast<int>(column);
     item.pszText = const_cast<wchar_t*>(text.c_str());
     SendMessageW(Item(RestoreControl::kCopyList), LVM_SETITEMTEXTW, row,
                  reinterpret_cast<LPARAM>(&item));
   }
 
-  // The chosen slot's copies, newest first, the newest selected; their values come later.
-  void FillCopies() {
+  // The model's copies of the chosen slot, its chosen one selected; their values come later.
+  void ShowCopies() {
     const HWND list = Item(RestoreControl::kCopyList);
-    ++generation_;
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    const int slot = SelectedSlot();
-    copies_ = slot >= 0 ? ListCopies(slots_[slot].folder) : std::vector<CopyRow>();
-    std::vector<Text> toRead;
-    for (std::size_t i = 0; i < copies_.size(); ++i) {
-      const CopyRow& copy = copies_[i];
-      std::wstring time = platform::Wide(copy.madeAt);
+    for (int row = 0; row < list_.rowCount(); ++row) {
       LVITEMW item{};
-      item.mask = LVIF_TEXT;
-      item.iItem = static_cast<int>(i);
-      item.pszText = time.data();
+      item.iItem = row;
       SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-      const int row = static_cast<int>(i);
-      if (copy.size < 0) {
-        SetCell(row, 4, WideUtf8(kUnreadableNote));
-        toRead.push_back(Text());  // keeps the rows in step; nothing is read
-        continue;
-      }
-      SetCell(row, 1, WideUtf8(kReadingNote));
-      SetCell(row, 3, platform::Wide(SizeText(copy.size)));
-      if (copy.first) SetCell(row, 4, WideUtf8(kFirstCopyNote));
-      toRead.push_back(copy.path);
+      for (const RestoreColumn& column : kCopyColumns) ShowCell(row, column.role);
     }
-    if (!copies_.empty()) {
+    if (list_.chosenCopy() >= 0) {
       LVITEMW state{};
       state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
       state.state = LVIS_SELECTED | LVIS_FOCUSED;
-      SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+      SendMessageW(list, LVM_SETITEMSTATE, list_.chosenCopy(), reinterpret_cast<LPARAM>(&state));
+      SendMessageW(list, LVM_ENSUREVISIBLE, list_.chosenCopy(), FALSE);
     }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
-    reader_.Start(hwnd_, generation_, std::move(toRead));
+    StartReads(hwnd_, list_.reads());
   }
 
   void OnValuesReady() {
-    for (ValueReader::Result& result : reader_.Take()) {
-      if (result.generation != generation_ || result.row >= static_cast<int>(copies_.size())) {
-        continue;
-      }
-      if (copies_[result.row].size < 0) continue;
-      if (!result.values.readable) {
-        SetCell(result.row, 1, L"");
-        SetCell(result.row, 4, WideUtf8(kUnreadableNote));
-        continue;
-      }
-      SetCell(result.row, 1, platform::Wide(result.values.money));
-      SetCell(result.row, 2, platform::Wide(result.values.points));
+    for (int row : list_.TakeValues()) {
+      for (const RestoreColumn& column : kCopyColumns) ShowCell(row, column.role);
     }
+  }
+
+  // Every message box of the dialog: the title of every box, and its owner the dialog.
+  int ShowBox(const Text& text, UINT flags) {
+    return MessageBoxW(hwnd_, platform::Wide(text).c_str(), WideUtf8(kMessageTitle).c_str(), flags);
   }
 
   void OnRestore() {
-    const int slot = SelectedSlot();
-    const int copy = SelectedCopy();
-    if (slot < 0 || copy < 0) {
-      MessageBeep(MB_OK);
+    list_.ChooseCopy(SelectedCopy());
+    const std::optional<RestoreOutcome> outcome = list_.RestoreChosen(
+        window_, [this](const Text& q) { return ShowBox(q, MB_YESNO | MB_DEFBUTTON1) == IDYES; });
+    if (!outcome) {
+      if (list_.chosenCopy() < 0) MessageBeep(MB_OK);
       return;
     }
-    const RestoreRequest request{slots_[slot].name, copies_[copy].path, copies_[copy].madeAt};
-    const std::wstring question =
-        platform::Wide(RestoreQuestion(request, !SlotFolderExists(request.slotName)));
-    if (MessageBoxW(hwnd_, question.c_str(), WideUtf8(kMessageTitle).c_str(),
-                    MB_YESNO | MB_DEFBUTTON1) != IDYES) {
-      return;
-    }
-    RestoreOutcome outcome = RestoreOutcome::kWriteFailed;
-    try {
-      outcome = RestoreCopy(window_, request);
-    } catch (const std::exception&) {
-      // Out of memory on the way: the replace is whole or nothing, so the save is as it was.
-      window_.ShowMessage(Message(kUnexpectedErrorMessage));
-    }
-    if (outcome == RestoreOutcome::kRestored) {
+    if (*outcome == RestoreOutcome::kRestored) {
       EndDialog(hwnd_, IDOK);
       return;
     }
-    FillSlots(request.slotName);  // a failed step may still have kept a copy
+    ShowSlots();  // listed again, with the same slot and copy chosen
   }
 
   void OnOpenFolder() {
-    const int slot = SelectedSlot();
+    const int slot = list_.chosenSlot();
     if (slot < 0) return;
     // SHELL32 and ole32 only now: the editor does not load them at start. ShellExecute may hand
     // the folder to a shell extension that needs COM on this thread, so COM is initialised first,
@@ -403,7 +337,8 @@ class RestoreDialog {
       platform::LoadCall(platform::LoadSystemLibrary(L"shell32.dll"), "ShellExecuteW", &call);
       return call;
     }();
-    const std::wstring folder = platform::Wide(slots_[slot].folder);
+    const std::wstring folder =
+        platform::Wide(list_.slots()[static_cast<std::size_t>(slot)].folder);
     if (!shellExecute ||
         reinterpret_cast<INT_PTR>(
             shellExecute(hwnd_, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32) {
@@ -423,7 +358,8 @@ class RestoreDialog {
           OnOpenFolder();
         } else if (id == RestoreControlId(RestoreControl::kSlotList) &&
                    HIWORD(wParam) == LBN_SELCHANGE) {
-          FillCopies();
+          list_.ChooseSlot(SelectedSlot());
+          ShowCopies();
         }
         return TRUE;
       }
@@ -451,7 +387,7 @@ class RestoreDialog {
       case WM_DPICHANGED:
         OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return TRUE;
-      case WM_DESTROY: reader_.StopAll(); return FALSE;
+      case WM_DESTROY: list_.Close(); return FALSE;
       default: return FALSE;
     }
   }
@@ -461,11 +397,8 @@ class RestoreDialog {
   Window& window_;
   HWND hwnd_ = nullptr;
   int dpi_ = kStandardDpi;
-  HFONT font_ = nullptr;
-  std::vector<CopiedSlot> slots_;
-  std::vector<CopyRow> copies_;
-  int generation_ = 0;
-  ValueReader reader_;
+  OwnedFont font_;
+  RestoreList list_;
 };
 
 }  // namespace

@@ -29,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zt::e2e;
 using zt::Control;
+using zt::CopyColumn;
 using zt::RestoreControl;
 using zt::test::ReadBytes;
 using zt::test::Replaced;
@@ -68,7 +69,9 @@ void MakeSlotsAndCopies() {
   fs::create_directories(BackupsRoot() / L"北星");
   WriteBytes(BackupsRoot() / L"a" / L"ini-20251101-080000.txt", WithValues("100", "1"));
   WriteBytes(BackupsRoot() / L"北星" / L"ini-20251201-100000.txt", g_fixture);
-  WriteBytes(BackupsRoot() / L"北星" / L"ini-20251210-100000.txt", WithValues("2000", "30"));
+  // The widest values a field of whole numbers holds, which the list shows whole.
+  WriteBytes(BackupsRoot() / L"北星" / L"ini-20251210-100000.txt",
+             WithValues("-2147483648", "-2147483648"));
   WriteBytes(BackupsRoot() / L"北星" / L"ini-20251211-093000.txt", "\xFF\xFE not a save");
   WriteBytes(BackupsRoot() / L"北星" / L"ini-20251212-181500.txt", WithValues("2000", "30"));
 }
@@ -154,7 +157,7 @@ class Editor {
     return box;
   }
   // A cell of the dialog's copy list, read through memory in the editor's process.
-  std::wstring Cell(HWND list, int row, int column) const {
+  std::wstring Cell(HWND list, int row, CopyColumn column) const {
     HANDLE process =
         OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, child_.id());
     if (!process) return L"<no access>";
@@ -164,7 +167,7 @@ class Editor {
     std::wstring text;
     if (remote) {
       LVITEMW item{};
-      item.iSubItem = column;
+      item.iSubItem = static_cast<int>(column);
       item.cchTextMax = kChars;
       item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
       WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
@@ -234,7 +237,7 @@ void KeyboardRestore() {
           0L, "the newest copy selected");
   Check(e.Focus() == copies, "the copy list has the focus");
   // The values fill in after the list is shown.
-  WaitFor([&] { return e.Cell(copies, 0, 1) == L"2000"; }, 10000);
+  WaitFor([&] { return e.Cell(copies, 0, CopyColumn::kMoney) == L"2000"; }, 10000);
   const struct {
     int row;
     const wchar_t* time;
@@ -244,15 +247,15 @@ void KeyboardRestore() {
   } rows[] = {
       {0, L"2025-12-12 18:15:00", L"2000", L"30", L""},
       {1, L"2025-12-11 09:30:00", L"", L"", L""},
-      {2, L"2025-12-10 10:00:00", L"2000", L"30", L""},
+      {2, L"2025-12-10 10:00:00", L"-2147483648", L"-2147483648", L""},
       {3, L"2025-12-01 10:00:00", L"1500", L"12", L"最早"},
   };
   for (const auto& r : rows) {
     const std::string where = "row " + std::to_string(r.row);
-    CheckText(e.Cell(copies, r.row, 0), r.time, where + " time");
-    CheckText(e.Cell(copies, r.row, 1), r.money, where + " money");
-    CheckText(e.Cell(copies, r.row, 2), r.points, where + " points");
-    CheckText(e.Cell(copies, r.row, 4), r.note, where + " note");
+    CheckText(e.Cell(copies, r.row, CopyColumn::kMadeAt), r.time, where + " time");
+    CheckText(e.Cell(copies, r.row, CopyColumn::kMoney), r.money, where + " money");
+    CheckText(e.Cell(copies, r.row, CopyColumn::kPoints), r.points, where + " points");
+    CheckText(e.Cell(copies, r.row, CopyColumn::kNote), r.note, where + " note");
   }
   if (!g_screenshot.empty()) {
     Check(SaveScreenshot(dialog, g_screenshot), "a screenshot of the dialog");
