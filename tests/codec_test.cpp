@@ -245,24 +245,83 @@ TEST(WholeFile, AFolderNameEndingInADotOrASpaceIsNotItsTwin) {
   }
 }
 
-// Players keep a save in a synced folder through a link. Writing through the link replaces the
-// file it leads to, from a temporary file beside that file; the link stays a link.
-TEST(WriteWholeFile, ThroughALinkReplacesTheFileItLeadsTo) {
-  TempFolder dir;
-  std::filesystem::create_directory(dir.fs() / "synced");
-  std::filesystem::create_directory(dir.fs() / "slot");
-  WriteBytes(dir.fs() / "synced" / "real.txt", "old");
+#ifdef _WIN32
+// Makes `link` a symbolic link to `target`, a path relative to the link's folder. Windows makes
+// it where an ordinary user may (developer mode). Wine 8's CreateSymbolicLinkW says yes and makes
+// nothing; there the host's ln(1) makes it, which Wine starts like a Windows program (and gives
+// no handle to wait on: the link is looked for until it leads to the target). Wine follows the
+// link as the host does. False when neither can.
+bool MakeLink(const std::filesystem::path& link, const std::filesystem::path& target) {
+  if (::CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+      std::filesystem::exists(link)) {
+    return true;
+  }
+  std::wstring command = L"Z:\\bin\\ln -s \"" + target.generic_wstring() + L"\" \"" +
+                         link.filename().wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const std::wstring folder = link.parent_path().wstring();
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &process)) {
+    return false;
+  }
+  if (process.hThread) ::CloseHandle(process.hThread);
+  if (process.hProcess) ::CloseHandle(process.hProcess);
+  for (int wait = 0; wait < 1000; ++wait) {
+    if (std::filesystem::exists(link)) return true;
+    ::Sleep(10);
+  }
+  return false;
+}
+#else
+bool MakeLink(const std::filesystem::path& link, const std::filesystem::path& target) {
   std::error_code error;
-  std::filesystem::create_symlink(dir.fs() / "synced" / "real.txt", dir.fs() / "slot" / "ini.txt",
-                                  error);
-  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
-  const Text link = TextConcat(dir.Join("slot"), kWindows ? "\\ini.txt" : "/ini.txt");
-  EXPECT_EQ(ReadWholeFile(link), "old");
-  EXPECT_EQ(WriteWholeFile(link, "new"), WriteOutcome::kWritten);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.fs() / "slot" / "ini.txt"));
-  EXPECT_EQ(ReadBytes(dir.fs() / "synced" / "real.txt"), "new");
-  EXPECT_EQ(test::Listing(dir.fs() / "synced"), std::vector<std::string>{"real.txt"});
-  EXPECT_EQ(test::Listing(dir.fs() / "slot"), std::vector<std::string>{"ini.txt"});
+  std::filesystem::create_symlink(target, link, error);
+  return !error;
+}
+#endif
+
+// Whether the file at `path` is the one at `other` (a link followed), not a copy of its bytes.
+bool SameFile(const std::filesystem::path& path, const std::filesystem::path& other) {
+  std::error_code error;
+  return std::filesystem::equivalent(path, other, error);
+}
+
+// Players keep a save in a synced folder through a link, in a Linux home or a cloud folder
+// whose name may hold any letter, also one code page 936 lacks. Writing through the link
+// replaces the file it leads to; the link stays a link and leads there still, and no temporary
+// file is left on either side.
+TEST(WriteWholeFile, ThroughALinkReplacesTheFileItLeadsTo) {
+  const char8_t* const folders[] = {
+      u8"synced",
+      u8"同步存档",
+      u8"sync-Spielstände",  // ä
+      u8"Lagret-ø",
+      u8"Zapisy-ł",
+      u8"Partidas-ñ",
+      u8"세이브",
+  };
+  for (const char8_t* name : folders) {
+    const std::filesystem::path folder(name);
+    SCOPED_TRACE(reinterpret_cast<const char*>(name));
+    TempFolder dir;
+    std::filesystem::create_directory(dir.fs() / folder);
+    std::filesystem::create_directory(dir.fs() / "slot");
+    WriteBytes(dir.fs() / folder / "ini.txt", "old");
+    if (!MakeLink(dir.fs() / "slot" / "ini.txt", std::filesystem::path("..") / folder / "ini.txt"))
+      GTEST_SKIP() << "no symbolic links here";
+    const Text link = TextConcat(dir.Join("slot"), kWindows ? "\\ini.txt" : "/ini.txt");
+    EXPECT_EQ(ReadWholeFile(link), "old");
+    EXPECT_EQ(WriteWholeFile(link, "new", [](const Bytes& now) { return now == "old"; }),
+              WriteOutcome::kWritten);
+    EXPECT_EQ(ReadBytes(dir.fs() / folder / "ini.txt"), "new");
+    EXPECT_TRUE(SameFile(dir.fs() / "slot" / "ini.txt", dir.fs() / folder / "ini.txt"))
+        << "the link was replaced by a file of its own";
+    EXPECT_EQ(test::Listing(dir.fs() / folder), std::vector<std::string>{"ini.txt"});
+    EXPECT_EQ(test::Listing(dir.fs() / "slot"), std::vector<std::string>{"ini.txt"});
+  }
 }
 
 // Makes the file `size` bytes long, sparse where the file system allows it.
