@@ -133,6 +133,31 @@ bool RemoveFile(const Text& path);
 // True when a file or folder exists at the path.
 bool PathExists(const Text& path);
 
+// ---- Files written through a temporary file ----------------------------------------------------
+// platform/temporary_files.cpp, for both platforms, through the file steps above.
+
+// How many temporary names "<name>.zentravo-N.tmp" (N = 0, 1, ...) a write tries beside a file.
+inline constexpr int kTemporaryNames = 16;
+
+// A new file "<path>.zentravo-N.tmp" beside `path`, open for writing, its name in *temporary;
+// not open (*temporary empty) when the folder is missing, the disk is full, ... Several names
+// are tried in case an earlier run was cut off and left one behind; when all of them are taken,
+// those leftovers are deleted (one that another program holds stays) and the names tried again,
+// so that leftovers never block writing for good.
+[[nodiscard]] File CreateTemporaryBeside(const Text& path, Text* temporary);
+
+// The most a copy holds in memory at once.
+inline constexpr std::int64_t kCopyPiece = std::int64_t{1} << 20;
+
+// Copies the file at `from` to `to` a piece of kCopyPiece bytes at a time, so that a file too
+// large to read whole (a damaged save of gigabytes) still gets its copy. Written with the care of
+// a whole file: the bytes go to a temporary file beside `to` (CreateTemporaryBeside), are
+// flushed, and that file then takes the place of `to` (MoveOver). On failure `to` is as it was,
+// no temporary file is left, and *error says why. `from` is open for reading throughout: other
+// readers may open it, writers may not, so the copy is the file as it was at one moment. Both
+// paths as the other file steps take them (ExtendedLengthPath reaches an exact name).
+[[nodiscard]] bool CopyInPieces(const Text& from, const Text& to, IoError* error);
+
 // ---- Held files ----------------------------------------------------------------------------
 
 // How long a step waits for a file that another program holds for a moment. Virus scanners,
