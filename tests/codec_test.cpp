@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/platform.h"
+#include "save/backups.h"
 #include "tests/test_files.h"
 
 #ifdef _WIN32
@@ -358,6 +361,39 @@ TEST(ReadWholeFile, AFileLargerThanAnySaveReadsAsUnreadable) {
     EXPECT_EQ(std::filesystem::file_size(dir.fs() / "ini.txt"), size);
     EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
   }
+}
+
+// A damaged save past the bound still gets its copy before it is replaced: the copy is made a
+// piece at a time, never read whole, and a second copy of the same file is not made.
+TEST(KeepCopyOfFile, ASavePastTheBoundIsKept) {
+  TempFolder dir;
+  const Bytes start = "cashAmount=1500\r\n";
+  const auto size = static_cast<std::uintmax_t>(kLargestSaveBytes) + 1;
+  WriteBytes(dir.fs() / "ini.txt", start);
+  if (!Lengthen(dir.fs() / "ini.txt", size)) GTEST_SKIP() << "no sparse file of this size here";
+#ifdef _WIN32
+  const Text copies = dir.Join("copies"), save = dir.Join("ini.txt"), gone = dir.Join("gone.txt");
+#else
+  // The POSIX build takes the copies' "\" paths on its stand-in for drive C:.
+  platform::SetDriveRoot(dir.fs().string());
+  const Text copies = "C:\\copies", save = "C:\\ini.txt", gone = "C:\\gone.txt";
+#endif
+  const platform::LocalTime noon{2026, 12, 13, 12, 0, 0};
+  EXPECT_EQ(KeepCopyOfFile(copies, save, noon), CopyOutcome::kMade);
+  const auto copy = dir.fs() / "copies" / "ini-20261213-120000.txt";
+  EXPECT_EQ(test::Listing(dir.fs() / "copies"), std::vector<std::string>{copy.filename().string()});
+  EXPECT_EQ(std::filesystem::file_size(copy), size);
+  {
+    std::ifstream in(copy, std::ios::binary);
+    Bytes first(start.size(), '\0');
+    in.read(first.data(), static_cast<std::streamsize>(first.size()));
+    EXPECT_EQ(first, start);
+  }
+  EXPECT_EQ(KeepCopyOfFile(copies, save, {2026, 12, 13, 12, 0, 1}), CopyOutcome::kSameAsNewest);
+  EXPECT_EQ(KeepCopyOfFile(copies, gone, {2026, 12, 13, 12, 0, 2}), CopyOutcome::kFailed);
+  platform::SetDriveRoot("");
+  EXPECT_EQ(test::Listing(dir.fs() / "copies").size(), 1u);
+  EXPECT_EQ(std::filesystem::file_size(dir.fs() / "ini.txt"), size);
 }
 
 #ifdef _WIN32
