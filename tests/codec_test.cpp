@@ -345,20 +345,33 @@ bool Lengthen(const std::filesystem::path& file, std::uintmax_t size) {
 #endif
 }
 
-// A file far larger than any save (a sparse file of terabytes, a broken disk) reads as
-// unreadable, without memory being asked for it; so does one just past the bound. The check
-// before a replace cannot read it either: nothing is replaced.
-TEST(ReadWholeFile, AFileLargerThanAnySaveReadsAsUnreadable) {
-  for (const std::uintmax_t size :
-       {static_cast<std::uintmax_t>(kLargestSaveBytes) + 1, std::uintmax_t{4} << 40}) {
-    SCOPED_TRACE(size);
+// The largest file read as a save is read whole; a byte more, or a sparse file of terabytes (a
+// broken disk), reads as unreadable, without memory being asked for it. The check before a
+// replace cannot read such a file either: nothing is replaced.
+TEST(ReadWholeFile, TheBoundOnASavesSize) {
+  const Bytes start = "cashAmount=1500\r\n";
+  const struct {
+    const char* what;
+    std::uintmax_t size;
+    bool read;
+  } cases[] = {
+      {"exactly the bound", static_cast<std::uintmax_t>(kLargestSaveBytes), true},
+      {"one byte past it", static_cast<std::uintmax_t>(kLargestSaveBytes) + 1, false},
+      {"4 TiB", std::uintmax_t{4} << 40, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     TempFolder dir;
-    WriteBytes(dir.fs() / "ini.txt", "cashAmount=1500\r\n");
-    if (!Lengthen(dir.fs() / "ini.txt", size)) GTEST_SKIP() << "no sparse file of this size here";
-    EXPECT_EQ(ReadWholeFile(dir.Join("ini.txt")), "");
+    WriteBytes(dir.fs() / "ini.txt", start);
+    if (!Lengthen(dir.fs() / "ini.txt", c.size)) GTEST_SKIP() << "no sparse file of this size here";
+    {
+      const Bytes got = ReadWholeFile(dir.Join("ini.txt"));
+      EXPECT_EQ(got.size(), c.read ? c.size : 0u);
+      EXPECT_EQ(got.substr(0, start.size()), c.read ? start : "");
+    }
     EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), "new", [](const Bytes&) { return true; }),
-              WriteOutcome::kFailed);
-    EXPECT_EQ(std::filesystem::file_size(dir.fs() / "ini.txt"), size);
+              c.read ? WriteOutcome::kWritten : WriteOutcome::kFailed);
+    EXPECT_EQ(std::filesystem::file_size(dir.fs() / "ini.txt"), c.read ? 3u : c.size);
     EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
   }
 }
