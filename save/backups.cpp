@@ -331,14 +331,16 @@ bool FilesHoldTheSame(const Text& a, const Text& b) {
 
 // Whether the copy at `path` holds exactly what `source` holds.
 bool HoldsAlready(const Text& path, const CopySource& source) {
-  return source.bytes ? FileHoldsExactly(path, *source.bytes) : FilesHoldTheSame(path, *source.file);
+  return source.bytes ? FileHoldsExactly(path, *source.bytes)
+                      : FilesHoldTheSame(path, *source.file);
 }
 
 // Writes what `source` holds as the copy at `path`.
 bool WriteCopy(const Text& path, const CopySource& source) {
   if (source.bytes) return WriteWholeFile(path, *source.bytes) == WriteOutcome::kWritten;
   pf::IoError error = pf::IoError::kNone;
-  return pf::CopyInPieces(pf::ExtendedLengthPath(*source.file), pf::ExtendedLengthPath(path), &error);
+  return pf::CopyInPieces(pf::ExtendedLengthPath(*source.file), pf::ExtendedLengthPath(path),
+                          &error);
 }
 
 CopyOutcome KeepCopyIn(const Text& folder, const CopySource& source, const pf::LocalTime& now) {

@@ -297,18 +297,17 @@ bool SameFile(const std::filesystem::path& path, const std::filesystem::path& ot
 // replaces the file it leads to; the link stays a link and leads there still, and no temporary
 // file is left on either side.
 TEST(WriteWholeFile, ThroughALinkReplacesTheFileItLeadsTo) {
-  const char8_t* const folders[] = {
-      u8"synced",
-      u8"同步存档",
-      u8"sync-Spielstände",  // ä
-      u8"Lagret-ø",
-      u8"Zapisy-ł",
-      u8"Partidas-ñ",
-      u8"세이브",
+  const struct {
+    const char* letters;  // of the folder's name
+    const char8_t* folder;
+  } cases[] = {
+      {"ASCII", u8"synced"},       {"Chinese", u8"同步存档"}, {"German", u8"sync-Spielstände"},
+      {"Norwegian", u8"Lagret-ø"}, {"Polish", u8"Zapisy-ł"},  {"Spanish", u8"Partidas-ñ"},
+      {"Korean", u8"세이브"},
   };
-  for (const char8_t* name : folders) {
-    const std::filesystem::path folder(name);
-    SCOPED_TRACE(reinterpret_cast<const char*>(name));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letters);
+    const std::filesystem::path folder(c.folder);
     TempFolder dir;
     std::filesystem::create_directory(dir.fs() / folder);
     std::filesystem::create_directory(dir.fs() / "slot");

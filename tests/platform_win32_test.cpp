@@ -26,9 +26,9 @@ Text OwnImageName() {
   const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring name(path, length);
   name = name.substr(name.find_last_of(L"\\/") + 1);
-  return WideToMultiByte(kCodePageGbk,
-                         std::u16string_view(reinterpret_cast<const char16_t*>(name.data()),
-                                             name.size()));
+  return WideToMultiByte(
+      kCodePageGbk,
+      std::u16string_view(reinterpret_cast<const char16_t*>(name.data()), name.size()));
 }
 
 // The walk sees every running process, this test among them: Process32FirstW gives nothing

@@ -314,8 +314,8 @@ const Step kCopySteps[] = {
     {"WriteFile", "-"},
     {"ReadFile", "-"},  // the end of the file
     {"FlushFileBuffers", "-"},
-    {"CloseHandle", "-"},  // the copy: bytes may have been lost
-    {"CloseHandle", "C"},  // the file copied, read to its end
+    {"CloseHandle", "-"},                           // the copy: bytes may have been lost
+    {"CloseHandle", "C"},                           // the file copied, read to its end
     {"CreateFileW copy.txt 0 OPEN_EXISTING", "-"},  // what is there now: unknown, nothing moved
     {"MoveFileExW copy.txt.zentravo-0.tmp copy.txt "
      "MOVEFILE_REPLACE_EXISTING|MOVEFILE_WRITE_THROUGH",
@@ -332,8 +332,8 @@ const Step kCopySteps[] = {
     {"write", "-"},
     {"read", "-"},  // the end of the file
     {"fsync", "-"},
-    {"close", "-"},  // the copy: bytes may have been lost
-    {"close", "C"},  // the file copied, read to its end
+    {"close", "-"},          // the copy: bytes may have been lost
+    {"close", "C"},          // the file copied, read to its end
     {"stat copy.txt", "-"},  // what is there now: unknown, nothing moved
     {"rename copy.txt.zentravo-0.tmp copy.txt", "-"},
     {"open <folder> O_RDONLY|O_DIRECTORY", "C"},  // the new name made durable
@@ -359,22 +359,21 @@ TEST(CopyFaults, ACopyInPiecesIsWholeOrAbsent) {
   EXPECT_EQ(test::RecordCalls(run), expected);
   EXPECT_TRUE(copied);
   EXPECT_EQ(test::ReadBytes(dir.fs() / "copy.txt"), big);
-  test::FailEachCall(
-      [&] { std::filesystem::remove(dir.fs() / "copy.txt"); }, run, test::kIoFailure,
-      [&](const test::FailedCall& failed) {
-        ASSERT_LT(failed.index, std::size(kCopySteps));
-        EXPECT_EQ(failed.what, kCopySteps[failed.index].call);
-        const bool whole = kCopySteps[failed.index].whenItFails[0] == 'C';
-        EXPECT_EQ(copied, whole);
-        EXPECT_EQ(test::ReadBytes(dir.fs() / "big.txt"), big);
-        if (whole) {
-          EXPECT_EQ(test::ReadBytes(dir.fs() / "copy.txt"), big);
-        }
-        const std::vector<std::string> left =
-            whole ? std::vector<std::string>{"big.txt", "copy.txt"}
-                  : std::vector<std::string>{"big.txt"};
-        EXPECT_EQ(test::Listing(dir.fs()), left);
-      });
+  test::FailEachCall([&] { std::filesystem::remove(dir.fs() / "copy.txt"); }, run, test::kIoFailure,
+                     [&](const test::FailedCall& failed) {
+                       ASSERT_LT(failed.index, std::size(kCopySteps));
+                       EXPECT_EQ(failed.what, kCopySteps[failed.index].call);
+                       const bool whole = kCopySteps[failed.index].whenItFails[0] == 'C';
+                       EXPECT_EQ(copied, whole);
+                       EXPECT_EQ(test::ReadBytes(dir.fs() / "big.txt"), big);
+                       if (whole) {
+                         EXPECT_EQ(test::ReadBytes(dir.fs() / "copy.txt"), big);
+                       }
+                       const std::vector<std::string> left =
+                           whole ? std::vector<std::string>{"big.txt", "copy.txt"}
+                                 : std::vector<std::string>{"big.txt"};
+                       EXPECT_EQ(test::Listing(dir.fs()), left);
+                     });
 }
 
 // Reads and writes that move only part of what was asked still copy every byte; a file that is

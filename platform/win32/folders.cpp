@@ -138,7 +138,8 @@ bool SameFile(HANDLE a, HANDLE b) {
 std::optional<std::wstring> FinalName(HANDLE file) {
   const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
   std::wstring name(MAX_PATH, L'\0');
-  DWORD size = ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), flags);
+  DWORD size =
+      ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), flags);
   if (size >= name.size()) {
     name.assign(size + 1, L'\0');
     size = ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), flags);
