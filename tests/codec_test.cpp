@@ -13,6 +13,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <cstdio>
 #endif
 
 namespace zt {
@@ -322,6 +324,87 @@ TEST(WriteWholeFile, ThroughALinkReplacesTheFileItLeadsTo) {
     EXPECT_TRUE(SameFile(dir.fs() / "slot" / "ini.txt", dir.fs() / folder / "ini.txt"))
         << "the link was replaced by a file of its own";
     EXPECT_EQ(test::Listing(dir.fs() / folder), std::vector<std::string>{"ini.txt"});
+    EXPECT_EQ(test::Listing(dir.fs() / "slot"), std::vector<std::string>{"ini.txt"});
+  }
+}
+
+// A fresh folder on another file system than the temporary folder's (Linux's memory file system
+// /dev/shm, which Wine shows as Z:\dev\shm), removed with everything in it when the object goes;
+// empty fs() where there is none: a rename from the temporary folder into it must fail as one
+// across volumes does.
+class FolderElsewhere {
+ public:
+  explicit FolderElsewhere(const TempFolder& here) {
+    const std::filesystem::path shm = kWindows ? "Z:\\dev\\shm" : "/dev/shm";
+    std::error_code error;
+    if (!std::filesystem::is_directory(shm, error)) return;
+    path_ = shm / here.fs().filename();
+    if (!std::filesystem::create_directory(path_, error)) {
+      path_.clear();
+      return;
+    }
+    WriteBytes(here.fs() / "probe", "x");
+#ifdef _WIN32
+    const bool moved = ::MoveFileExW((here.fs() / "probe").c_str(), (path_ / "probe").c_str(), 0);
+#else
+    const bool moved = ::rename((here.fs() / "probe").c_str(), (path_ / "probe").c_str()) == 0;
+#endif
+    std::filesystem::remove(here.fs() / "probe", error);
+    if (moved) Remove();
+  }
+  ~FolderElsewhere() { Remove(); }
+  FolderElsewhere(const FolderElsewhere&) = delete;
+  FolderElsewhere& operator=(const FolderElsewhere&) = delete;
+  const std::filesystem::path& fs() const { return path_; }
+
+ private:
+  void Remove() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    path_.clear();
+  }
+  std::filesystem::path path_;
+};
+
+// A link to a file on another file system: the temporary file can lie beside that file only when
+// code page 936 can name its folder. Else it lies beside the link, the move across file systems
+// fails, and the write is refused with everything as it was: the link, the file it leads to and
+// no temporary file on either side.
+TEST(WriteWholeFile, ThroughALinkToAnotherFileSystem) {
+  const struct {
+    const char* letters;  // of the folder's name
+    const char8_t* folder;
+    WriteOutcome want;
+  } cases[] = {
+      {"ASCII", u8"synced", WriteOutcome::kWritten},
+      {"Chinese", u8"同步存档", WriteOutcome::kWritten},
+      {"German", u8"sync-Spielstände", WriteOutcome::kFailed},
+      {"Korean", u8"세이브", WriteOutcome::kFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letters);
+    TempFolder dir;
+    const FolderElsewhere elsewhere(dir);
+    if (elsewhere.fs().empty()) GTEST_SKIP() << "no other file system here";
+    const std::filesystem::path target = elsewhere.fs() / c.folder / "ini.txt";
+    std::filesystem::create_directory(elsewhere.fs() / c.folder);
+    std::filesystem::create_directory(dir.fs() / "slot");
+    WriteBytes(target, "old");
+#ifdef _WIN32
+    // ln(1) is given the host's own path of the target.
+    const std::filesystem::path linkTarget =
+        std::filesystem::path("/dev/shm") / elsewhere.fs().filename() / c.folder / "ini.txt";
+#else
+    const std::filesystem::path& linkTarget = target;
+#endif
+    if (!MakeLink(dir.fs() / "slot" / "ini.txt", linkTarget)) GTEST_SKIP() << "no links here";
+    const Text link = TextConcat(dir.Join("slot"), kWindows ? "\\ini.txt" : "/ini.txt");
+    EXPECT_EQ(WriteWholeFile(link, "new"), c.want);
+    EXPECT_EQ(ReadBytes(target), c.want == WriteOutcome::kWritten ? "new" : "old");
+    // The link still leads there (across file systems Wine tells the two names' volumes apart).
+    WriteBytes(target, "seen through the link");
+    EXPECT_EQ(ReadBytes(dir.fs() / "slot" / "ini.txt"), "seen through the link");
+    EXPECT_EQ(test::Listing(elsewhere.fs() / c.folder), std::vector<std::string>{"ini.txt"});
     EXPECT_EQ(test::Listing(dir.fs() / "slot"), std::vector<std::string>{"ini.txt"});
   }
 }
