@@ -120,6 +120,10 @@ class File {
 // another program holds a file the move is tried again as kHeldFileRetry says. The new file
 // takes the old one's attributes (hidden, system, archive, ... on Windows; the permission bits on
 // POSIX) before it moves in; when they cannot be set the new bytes still go in.
+// A `to` that is a symbolic link is not replaced: the file it leads to is, named as the system
+// names it (UTF-16 on Windows, the host's bytes on POSIX), never through code page 936, so a
+// link into a folder named in any letter ("sync-Spielstände", a Korean name) stays a link. The
+// move then crosses folders: across volumes it fails and nothing changes.
 [[nodiscard]] bool MoveOver(const Text& from, const Text& to, IoError* error);
 
 // Deletes a file, waiting as kHeldFileRetry says while another program holds it; false when it
@@ -128,6 +132,31 @@ bool RemoveFile(const Text& path);
 
 // True when a file or folder exists at the path.
 bool PathExists(const Text& path);
+
+// ---- Files written through a temporary file ----------------------------------------------------
+// platform/temporary_files.cpp, for both platforms, through the file steps above.
+
+// How many temporary names "<name>.zentravo-N.tmp" (N = 0, 1, ...) a write tries beside a file.
+inline constexpr int kTemporaryNames = 16;
+
+// A new file "<path>.zentravo-N.tmp" beside `path`, open for writing, its name in *temporary;
+// not open (*temporary empty) when the folder is missing, the disk is full, ... Several names
+// are tried in case an earlier run was cut off and left one behind; when all of them are taken,
+// those leftovers are deleted (one that another program holds stays) and the names tried again,
+// so that leftovers never block writing for good.
+[[nodiscard]] File CreateTemporaryBeside(const Text& path, Text* temporary);
+
+// The most a copy holds in memory at once.
+inline constexpr std::int64_t kCopyPiece = std::int64_t{1} << 20;
+
+// Copies the file at `from` to `to` a piece of kCopyPiece bytes at a time, so that a file too
+// large to read whole (a damaged save of gigabytes) still gets its copy. Written with the care of
+// a whole file: the bytes go to a temporary file beside `to` (CreateTemporaryBeside), are
+// flushed, and that file then takes the place of `to` (MoveOver). On failure `to` is as it was,
+// no temporary file is left, and *error says why. `from` is open for reading throughout: other
+// readers may open it, writers may not, so the copy is the file as it was at one moment. Both
+// paths as the other file steps take them (ExtendedLengthPath reaches an exact name).
+[[nodiscard]] bool CopyInPieces(const Text& from, const Text& to, IoError* error);
 
 // ---- Held files ----------------------------------------------------------------------------
 
@@ -301,10 +330,12 @@ Text ExtendedLengthPath(const Text& path);
 [[nodiscard]] bool CreateFolders(const Text& path, IoError* error);
 
 // The file a path finally leads to, symbolic links followed (the path itself, in the system's
-// spelling, when it is no link); nullopt when nothing is there or the system cannot say. Windows:
-// GetFinalPathNameByHandleW, in the "\\?\" form (the extended-length path given when that name
-// does not open the same file: Wine 8 names "Nova.\ini.txt" "Nova\ini.txt"); POSIX: realpath(3).
-// Not in the fault seam: when it cannot say, a write goes to the path as given.
+// spelling, when it is no link); nullopt when nothing is there. Windows:
+// GetFinalPathNameByHandleW, in the "\\?\" form; POSIX: realpath(3). The path given (in the
+// extended-length form) when the system cannot say, when that name does not open the same file
+// (Wine 8 names "Nova.\ini.txt" "Nova\ini.txt"), or when code page 936 cannot write it exactly
+// (a folder "sync-Spielstände"): a write then goes to the path as given, and MoveOver follows a
+// link itself. Not in the fault seam.
 std::optional<Text> FinalPath(const Text& path);
 
 // The user's local application data folder (SHGetKnownFolderPath with FOLDERID_LocalAppData), no

@@ -291,12 +291,64 @@ bool IsLeftoverOfACopy(const Text& name) {
   return at != Text::npos && name.ends_with(".tmp") && OrderOfCopy(name.substr(0, at)).has_value();
 }
 
-CopyOutcome KeepCopyIn(const Text& folder, const Bytes& bytes, const pf::LocalTime& now) {
+// What a copy is made of: bytes in memory, or a file too large to read whole (a damaged save
+// over kLargestSaveBytes), copied a piece at a time. One of the two is set.
+struct CopySource {
+  const Bytes* bytes = nullptr;
+  const Text* file = nullptr;
+};
+
+// Reads exactly `size` bytes; false when the file ends before or a read fails.
+bool ReadExactly(const pf::File& file, char* into, std::int64_t size) {
+  pf::IoError error = pf::IoError::kNone;
+  for (std::int64_t have = 0; have < size;) {
+    const std::int64_t got = pf::ReadSome(file, into + have, size - have, &error);
+    if (got <= 0) return false;
+    have += got;
+  }
+  return true;
+}
+
+// Whether the files at `a` and `b` hold the same bytes, read a piece at a time. Anything that
+// cannot be read counts as different.
+bool FilesHoldTheSame(const Text& a, const Text& b) {
+  pf::IoError error = pf::IoError::kNone;
+  const pf::File x = pf::OpenForReading(pf::ExtendedLengthPath(a), &error);
+  const pf::File y = pf::OpenForReading(pf::ExtendedLengthPath(b), &error);
+  const std::int64_t length = x.IsOpen() ? pf::FileLength(x, &error) : -1;
+  if (!y.IsOpen() || length < 0 || pf::FileLength(y, &error) != length) return false;
+  const auto size = static_cast<std::size_t>(std::min(pf::kCopyPiece, length));
+  Bytes p(size, '\0'), q(size, '\0');
+  for (std::int64_t at = 0; at < length;) {
+    const std::int64_t want = std::min(pf::kCopyPiece, length - at);
+    if (!ReadExactly(x, p.data(), want) || !ReadExactly(y, q.data(), want) || p != q) {
+      return false;
+    }
+    at += want;
+  }
+  return true;
+}
+
+// Whether the copy at `path` holds exactly what `source` holds.
+bool HoldsAlready(const Text& path, const CopySource& source) {
+  return source.bytes ? FileHoldsExactly(path, *source.bytes)
+                      : FilesHoldTheSame(path, *source.file);
+}
+
+// Writes what `source` holds as the copy at `path`.
+bool WriteCopy(const Text& path, const CopySource& source) {
+  if (source.bytes) return WriteWholeFile(path, *source.bytes) == WriteOutcome::kWritten;
+  pf::IoError error = pf::IoError::kNone;
+  return pf::CopyInPieces(pf::ExtendedLengthPath(*source.file), pf::ExtendedLengthPath(path),
+                          &error);
+}
+
+CopyOutcome KeepCopyIn(const Text& folder, const CopySource& source, const pf::LocalTime& now) {
   pf::IoError error = pf::IoError::kNone;
   if (folder.empty() || !pf::CreateFolders(folder, &error)) return CopyOutcome::kFailed;
   std::vector<Text> names = FileNames(folder);
   const std::vector<Text> copies = CopiesOldestFirst(names);
-  if (!copies.empty() && FileHoldsExactly(Join(folder, copies.back()), bytes)) {
+  if (!copies.empty() && HoldsAlready(Join(folder, copies.back()), source)) {
     return CopyOutcome::kSameAsNewest;
   }
   // The next name in the order made; one more take while something else has taken it (a folder
@@ -312,7 +364,7 @@ CopyOutcome KeepCopyIn(const Text& folder, const Bytes& bytes, const pf::LocalTi
       seen.push_back(candidate);
     }
   }
-  if (name.empty() || WriteWholeFile(Join(folder, name), bytes) != WriteOutcome::kWritten) {
+  if (name.empty() || !WriteCopy(Join(folder, name), source)) {
     return CopyOutcome::kFailed;
   }
   seen.push_back(name);
@@ -329,9 +381,17 @@ CopyOutcome KeepCopyIn(const Text& folder, const Bytes& bytes, const pf::LocalTi
 
 CopyOutcome KeepCopy(const Text& folder, const Bytes& bytes, const pf::LocalTime& now) {
   try {
-    return KeepCopyIn(folder, bytes, now);
+    return KeepCopyIn(folder, CopySource{.bytes = &bytes}, now);
   } catch (const std::bad_alloc&) {
     return CopyOutcome::kFailed;  // the save keeps its bytes: no copy, no write
+  }
+}
+
+CopyOutcome KeepCopyOfFile(const Text& folder, const Text& file, const pf::LocalTime& now) {
+  try {
+    return KeepCopyIn(folder, CopySource{.file = &file}, now);
+  } catch (const std::bad_alloc&) {
+    return CopyOutcome::kFailed;
   }
 }
 

@@ -116,4 +116,10 @@ enum class CopyOutcome {
 [[nodiscard]] CopyOutcome KeepCopy(const Text& folder, const Bytes& bytes,
                                    const platform::LocalTime& now);
 
+// KeepCopy for a save too large to read whole (a damaged one over kLargestSaveBytes): the copy is
+// made from the file at `file` a piece at a time (platform::CopyInPieces), and compared with the
+// newest copy likewise, so it never lies in memory whole. kFailed also when `file` cannot be read.
+[[nodiscard]] CopyOutcome KeepCopyOfFile(const Text& folder, const Text& file,
+                                         const platform::LocalTime& now);
+
 }  // namespace zt

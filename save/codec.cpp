@@ -14,37 +14,6 @@ namespace pf = platform;
 // "#引号" in code page 936: stands for a double quote inside a marker.
 constexpr std::string_view kQuoteWord = "#\xD2\xFD\xBA\xC5";
 
-constexpr int kTemporaryNames = 16;
-
-Text TemporaryName(const Text& path, int n) {
-  return TextConcat(path, ".zentravo-", std::to_string(n), ".tmp");
-}
-
-// A temporary file beside `path` that does not exist yet; not open when the folder is missing,
-// the disk is full, ... Several names are tried in case an earlier run was cut off and left one
-// behind; when all of them are taken, those leftovers are deleted (one that another program
-// holds stays) and the names tried again, so that leftovers never block writing for good.
-pf::File CreateTemporaryBeside(const Text& path, Text* temporary) {
-  for (int round = 0; round < 2; ++round) {
-    for (int n = 0; n < kTemporaryNames; ++n) {
-      *temporary = TemporaryName(path, n);
-      pf::IoError error = pf::IoError::kNone;
-      pf::File file = pf::CreateNewForWriting(*temporary, &error);
-      if (file.IsOpen()) return file;
-      // Only a name that is taken is worth another try; a missing folder or a full disk is not.
-      if (error != pf::IoError::kExists) {
-        temporary->clear();
-        return pf::File();
-      }
-    }
-    if (round == 0) {
-      for (int n = 0; n < kTemporaryNames; ++n) pf::RemoveFile(TemporaryName(path, n));
-    }
-  }
-  temporary->clear();
-  return pf::File();
-}
-
 // The whole file at an extended-length path, or nullopt with why in *error (see
 // ReadWholeFileOrWhy).
 std::optional<Bytes> ReadAll(const Text& path, pf::IoError* error) {
@@ -78,7 +47,7 @@ WriteOutcome WriteBeside(const Text& path, const Bytes& data,
   // does not exist yet is created by the name given.
   const Text target = pf::ExtendedLengthPath(pf::FinalPath(path).value_or(path));
   Text temporary;
-  pf::File file = CreateTemporaryBeside(target, &temporary);
+  pf::File file = pf::CreateTemporaryBeside(target, &temporary);
   if (!file.IsOpen()) return WriteOutcome::kFailed;
   pf::IoError error = pf::IoError::kNone;
   WriteOutcome outcome = WriteOutcome::kFailed;

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/platform.h"
+#include "save/backups.h"
 #include "tests/test_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <cstdio>
 #endif
 
 namespace zt {
@@ -245,24 +250,163 @@ TEST(WholeFile, AFolderNameEndingInADotOrASpaceIsNotItsTwin) {
   }
 }
 
-// Players keep a save in a synced folder through a link. Writing through the link replaces the
-// file it leads to, from a temporary file beside that file; the link stays a link.
-TEST(WriteWholeFile, ThroughALinkReplacesTheFileItLeadsTo) {
-  TempFolder dir;
-  std::filesystem::create_directory(dir.fs() / "synced");
-  std::filesystem::create_directory(dir.fs() / "slot");
-  WriteBytes(dir.fs() / "synced" / "real.txt", "old");
+#ifdef _WIN32
+// Makes `link` a symbolic link to `target`, a path relative to the link's folder. Windows makes
+// it where an ordinary user may (developer mode). Wine 8's CreateSymbolicLinkW says yes and makes
+// nothing; there the host's ln(1) makes it, which Wine starts like a Windows program (and gives
+// no handle to wait on: the link is looked for until it leads to the target). Wine follows the
+// link as the host does. False when neither can.
+bool MakeLink(const std::filesystem::path& link, const std::filesystem::path& target) {
+  if (::CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+      std::filesystem::exists(link)) {
+    return true;
+  }
+  std::wstring command = L"Z:\\bin\\ln -s \"" + target.generic_wstring() + L"\" \"" +
+                         link.filename().wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const std::wstring folder = link.parent_path().wstring();
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &process)) {
+    return false;
+  }
+  if (process.hThread) ::CloseHandle(process.hThread);
+  if (process.hProcess) ::CloseHandle(process.hProcess);
+  for (int wait = 0; wait < 1000; ++wait) {
+    if (std::filesystem::exists(link)) return true;
+    ::Sleep(10);
+  }
+  return false;
+}
+#else
+bool MakeLink(const std::filesystem::path& link, const std::filesystem::path& target) {
   std::error_code error;
-  std::filesystem::create_symlink(dir.fs() / "synced" / "real.txt", dir.fs() / "slot" / "ini.txt",
-                                  error);
-  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
-  const Text link = TextConcat(dir.Join("slot"), kWindows ? "\\ini.txt" : "/ini.txt");
-  EXPECT_EQ(ReadWholeFile(link), "old");
-  EXPECT_EQ(WriteWholeFile(link, "new"), WriteOutcome::kWritten);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.fs() / "slot" / "ini.txt"));
-  EXPECT_EQ(ReadBytes(dir.fs() / "synced" / "real.txt"), "new");
-  EXPECT_EQ(test::Listing(dir.fs() / "synced"), std::vector<std::string>{"real.txt"});
-  EXPECT_EQ(test::Listing(dir.fs() / "slot"), std::vector<std::string>{"ini.txt"});
+  std::filesystem::create_symlink(target, link, error);
+  return !error;
+}
+#endif
+
+// Whether the file at `path` is the one at `other` (a link followed), not a copy of its bytes.
+bool SameFile(const std::filesystem::path& path, const std::filesystem::path& other) {
+  std::error_code error;
+  return std::filesystem::equivalent(path, other, error);
+}
+
+// Players keep a save in a synced folder through a link, in a Linux home or a cloud folder
+// whose name may hold any letter, also one code page 936 lacks. Writing through the link
+// replaces the file it leads to; the link stays a link and leads there still, and no temporary
+// file is left on either side.
+TEST(WriteWholeFile, ThroughALinkReplacesTheFileItLeadsTo) {
+  const struct {
+    const char* letters;  // of the folder's name
+    const char8_t* folder;
+  } cases[] = {
+      {"ASCII", u8"synced"},       {"Chinese", u8"同步存档"}, {"German", u8"sync-Spielstände"},
+      {"Norwegian", u8"Lagret-ø"}, {"Polish", u8"Zapisy-ł"},  {"Spanish", u8"Partidas-ñ"},
+      {"Korean", u8"세이브"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letters);
+    const std::filesystem::path folder(c.folder);
+    TempFolder dir;
+    std::filesystem::create_directory(dir.fs() / folder);
+    std::filesystem::create_directory(dir.fs() / "slot");
+    WriteBytes(dir.fs() / folder / "ini.txt", "old");
+    if (!MakeLink(dir.fs() / "slot" / "ini.txt", std::filesystem::path("..") / folder / "ini.txt"))
+      GTEST_SKIP() << "no symbolic links here";
+    const Text link = TextConcat(dir.Join("slot"), kWindows ? "\\ini.txt" : "/ini.txt");
+    EXPECT_EQ(ReadWholeFile(link), "old");
+    EXPECT_EQ(WriteWholeFile(link, "new", [](const Bytes& now) { return now == "old"; }),
+              WriteOutcome::kWritten);
+    EXPECT_EQ(ReadBytes(dir.fs() / folder / "ini.txt"), "new");
+    EXPECT_TRUE(SameFile(dir.fs() / "slot" / "ini.txt", dir.fs() / folder / "ini.txt"))
+        << "the link was replaced by a file of its own";
+    EXPECT_EQ(test::Listing(dir.fs() / folder), std::vector<std::string>{"ini.txt"});
+    EXPECT_EQ(test::Listing(dir.fs() / "slot"), std::vector<std::string>{"ini.txt"});
+  }
+}
+
+// A fresh folder on another file system than the temporary folder's (Linux's memory file system
+// /dev/shm, which Wine shows as Z:\dev\shm), removed with everything in it when the object goes;
+// empty fs() where there is none: a rename from the temporary folder into it must fail as one
+// across volumes does.
+class FolderElsewhere {
+ public:
+  explicit FolderElsewhere(const TempFolder& here) {
+    const std::filesystem::path shm = kWindows ? "Z:\\dev\\shm" : "/dev/shm";
+    std::error_code error;
+    if (!std::filesystem::is_directory(shm, error)) return;
+    path_ = shm / here.fs().filename();
+    if (!std::filesystem::create_directory(path_, error)) {
+      path_.clear();
+      return;
+    }
+    WriteBytes(here.fs() / "probe", "x");
+#ifdef _WIN32
+    const bool moved = ::MoveFileExW((here.fs() / "probe").c_str(), (path_ / "probe").c_str(), 0);
+#else
+    const bool moved = ::rename((here.fs() / "probe").c_str(), (path_ / "probe").c_str()) == 0;
+#endif
+    std::filesystem::remove(here.fs() / "probe", error);
+    if (moved) Remove();
+  }
+  ~FolderElsewhere() { Remove(); }
+  FolderElsewhere(const FolderElsewhere&) = delete;
+  FolderElsewhere& operator=(const FolderElsewhere&) = delete;
+  const std::filesystem::path& fs() const { return path_; }
+
+ private:
+  void Remove() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    path_.clear();
+  }
+  std::filesystem::path path_;
+};
+
+// A link to a file on another file system: the temporary file can lie beside that file only when
+// code page 936 can name its folder. Else it lies beside the link, the move across file systems
+// fails, and the write is refused with everything as it was: the link, the file it leads to and
+// no temporary file on either side.
+TEST(WriteWholeFile, ThroughALinkToAnotherFileSystem) {
+  const struct {
+    const char* letters;  // of the folder's name
+    const char8_t* folder;
+    WriteOutcome want;
+  } cases[] = {
+      {"ASCII", u8"synced", WriteOutcome::kWritten},
+      {"Chinese", u8"同步存档", WriteOutcome::kWritten},
+      {"German", u8"sync-Spielstände", WriteOutcome::kFailed},
+      {"Korean", u8"세이브", WriteOutcome::kFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letters);
+    TempFolder dir;
+    const FolderElsewhere elsewhere(dir);
+    if (elsewhere.fs().empty()) GTEST_SKIP() << "no other file system here";
+    const std::filesystem::path target = elsewhere.fs() / c.folder / "ini.txt";
+    std::filesystem::create_directory(elsewhere.fs() / c.folder);
+    std::filesystem::create_directory(dir.fs() / "slot");
+    WriteBytes(target, "old");
+#ifdef _WIN32
+    // ln(1) is given the host's own path of the target.
+    const std::filesystem::path linkTarget =
+        std::filesystem::path("/dev/shm") / elsewhere.fs().filename() / c.folder / "ini.txt";
+#else
+    const std::filesystem::path& linkTarget = target;
+#endif
+    if (!MakeLink(dir.fs() / "slot" / "ini.txt", linkTarget)) GTEST_SKIP() << "no links here";
+    const Text link = TextConcat(dir.Join("slot"), kWindows ? "\\ini.txt" : "/ini.txt");
+    EXPECT_EQ(WriteWholeFile(link, "new"), c.want);
+    EXPECT_EQ(ReadBytes(target), c.want == WriteOutcome::kWritten ? "new" : "old");
+    // The link still leads there (across file systems Wine tells the two names' volumes apart).
+    WriteBytes(target, "seen through the link");
+    EXPECT_EQ(ReadBytes(dir.fs() / "slot" / "ini.txt"), "seen through the link");
+    EXPECT_EQ(test::Listing(elsewhere.fs() / c.folder), std::vector<std::string>{"ini.txt"});
+    EXPECT_EQ(test::Listing(dir.fs() / "slot"), std::vector<std::string>{"ini.txt"});
+  }
 }
 
 // Makes the file `size` bytes long, sparse where the file system allows it.
@@ -283,22 +427,68 @@ bool Lengthen(const std::filesystem::path& file, std::uintmax_t size) {
 #endif
 }
 
-// A file far larger than any save (a sparse file of terabytes, a broken disk) reads as
-// unreadable, without memory being asked for it; so does one just past the bound. The check
-// before a replace cannot read it either: nothing is replaced.
-TEST(ReadWholeFile, AFileLargerThanAnySaveReadsAsUnreadable) {
-  for (const std::uintmax_t size :
-       {static_cast<std::uintmax_t>(kLargestSaveBytes) + 1, std::uintmax_t{4} << 40}) {
-    SCOPED_TRACE(size);
+// The largest file read as a save is read whole; a byte more, or a sparse file of terabytes (a
+// broken disk), reads as unreadable, without memory being asked for it. The check before a
+// replace cannot read such a file either: nothing is replaced.
+TEST(ReadWholeFile, TheBoundOnASavesSize) {
+  const Bytes start = "cashAmount=1500\r\n";
+  const struct {
+    const char* what;
+    std::uintmax_t size;
+    bool read;
+  } cases[] = {
+      {"exactly the bound", static_cast<std::uintmax_t>(kLargestSaveBytes), true},
+      {"one byte past it", static_cast<std::uintmax_t>(kLargestSaveBytes) + 1, false},
+      {"4 TiB", std::uintmax_t{4} << 40, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     TempFolder dir;
-    WriteBytes(dir.fs() / "ini.txt", "cashAmount=1500\r\n");
-    if (!Lengthen(dir.fs() / "ini.txt", size)) GTEST_SKIP() << "no sparse file of this size here";
-    EXPECT_EQ(ReadWholeFile(dir.Join("ini.txt")), "");
+    WriteBytes(dir.fs() / "ini.txt", start);
+    if (!Lengthen(dir.fs() / "ini.txt", c.size)) GTEST_SKIP() << "no sparse file of this size here";
+    {
+      const Bytes got = ReadWholeFile(dir.Join("ini.txt"));
+      EXPECT_EQ(got.size(), c.read ? c.size : 0u);
+      EXPECT_EQ(got.substr(0, start.size()), c.read ? start : "");
+    }
     EXPECT_EQ(WriteWholeFile(dir.Join("ini.txt"), "new", [](const Bytes&) { return true; }),
-              WriteOutcome::kFailed);
-    EXPECT_EQ(std::filesystem::file_size(dir.fs() / "ini.txt"), size);
+              c.read ? WriteOutcome::kWritten : WriteOutcome::kFailed);
+    EXPECT_EQ(std::filesystem::file_size(dir.fs() / "ini.txt"), c.read ? 3u : c.size);
     EXPECT_EQ(test::Listing(dir.fs()), std::vector<std::string>{"ini.txt"});
   }
+}
+
+// A damaged save past the bound still gets its copy before it is replaced: the copy is made a
+// piece at a time, never read whole, and a second copy of the same file is not made.
+TEST(KeepCopyOfFile, ASavePastTheBoundIsKept) {
+  TempFolder dir;
+  const Bytes start = "cashAmount=1500\r\n";
+  const auto size = static_cast<std::uintmax_t>(kLargestSaveBytes) + 1;
+  WriteBytes(dir.fs() / "ini.txt", start);
+  if (!Lengthen(dir.fs() / "ini.txt", size)) GTEST_SKIP() << "no sparse file of this size here";
+#ifdef _WIN32
+  const Text copies = dir.Join("copies"), save = dir.Join("ini.txt"), gone = dir.Join("gone.txt");
+#else
+  // The POSIX build takes the copies' "\" paths on its stand-in for drive C:.
+  platform::SetDriveRoot(dir.fs().string());
+  const Text copies = "C:\\copies", save = "C:\\ini.txt", gone = "C:\\gone.txt";
+#endif
+  const platform::LocalTime noon{2026, 12, 13, 12, 0, 0};
+  EXPECT_EQ(KeepCopyOfFile(copies, save, noon), CopyOutcome::kMade);
+  const auto copy = dir.fs() / "copies" / "ini-20261213-120000.txt";
+  EXPECT_EQ(test::Listing(dir.fs() / "copies"), std::vector<std::string>{copy.filename().string()});
+  EXPECT_EQ(std::filesystem::file_size(copy), size);
+  {
+    std::ifstream in(copy, std::ios::binary);
+    Bytes first(start.size(), '\0');
+    in.read(first.data(), static_cast<std::streamsize>(first.size()));
+    EXPECT_EQ(first, start);
+  }
+  EXPECT_EQ(KeepCopyOfFile(copies, save, {2026, 12, 13, 12, 0, 1}), CopyOutcome::kSameAsNewest);
+  EXPECT_EQ(KeepCopyOfFile(copies, gone, {2026, 12, 13, 12, 0, 2}), CopyOutcome::kFailed);
+  platform::SetDriveRoot("");
+  EXPECT_EQ(test::Listing(dir.fs() / "copies").size(), 1u);
+  EXPECT_EQ(std::filesystem::file_size(dir.fs() / "ini.txt"), size);
 }
 
 #ifdef _WIN32

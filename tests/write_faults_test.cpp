@@ -42,6 +42,12 @@ struct FaultReset {
   ~FaultReset() { faults::Reset(); }
 };
 
+#ifdef _WIN32
+constexpr const char* kSeparator = "\\";
+#else
+constexpr const char* kSeparator = "/";
+#endif
+
 const Bytes kOld = "cashAmount=1500\r\ncash_increase_during_quarter=0\r\n";
 const Bytes kNew = "cashAmount=99999\r\ncash_increase_during_quarter=0\r\nability_point=35\r\n";
 
@@ -292,6 +298,107 @@ TEST(WriteFaults, TheNewFileKeepsTheOldOnesPermissions) {
   }
 }
 #endif
+
+// ---- A copy made a piece at a time -------------------------------------------------------------
+// The calls of copying a file of one and a half pieces (platform::CopyInPieces), and how the copy
+// ends when that call fails with an I/O error: C, the copy is whole; -, there is no copy. Either
+// way the file copied keeps its bytes and no temporary file is left. No read asks for more than
+// a piece: a file of gigabytes is copied in as little memory as a small one.
+#ifdef _WIN32
+const Step kCopySteps[] = {
+    {"CreateFileW big.txt GENERIC_READ OPEN_EXISTING", "-"},
+    {"CreateFileW copy.txt.zentravo-0.tmp GENERIC_WRITE CREATE_NEW", "-"},
+    {"ReadFile", "-"},  // the first piece
+    {"WriteFile", "-"},
+    {"ReadFile", "-"},  // the half piece
+    {"WriteFile", "-"},
+    {"ReadFile", "-"},  // the end of the file
+    {"FlushFileBuffers", "-"},
+    {"CloseHandle", "-"},                           // the copy: bytes may have been lost
+    {"CloseHandle", "C"},                           // the file copied, read to its end
+    {"CreateFileW copy.txt 0 OPEN_EXISTING", "-"},  // what is there now: unknown, nothing moved
+    {"MoveFileExW copy.txt.zentravo-0.tmp copy.txt "
+     "MOVEFILE_REPLACE_EXISTING|MOVEFILE_WRITE_THROUGH",
+     "-"},
+};
+#else
+const Step kCopySteps[] = {
+    {"open big.txt O_RDONLY", "-"},
+    {"fstat", "-"},
+    {"open copy.txt.zentravo-0.tmp O_WRONLY|O_CREAT|O_EXCL", "-"},
+    {"read", "-"},  // the first piece
+    {"write", "-"},
+    {"read", "-"},  // the half piece
+    {"write", "-"},
+    {"read", "-"},  // the end of the file
+    {"fsync", "-"},
+    {"close", "-"},          // the copy: bytes may have been lost
+    {"close", "C"},          // the file copied, read to its end
+    {"stat copy.txt", "-"},  // what is there now: unknown, nothing moved
+    {"rename copy.txt.zentravo-0.tmp copy.txt", "-"},
+    {"open <folder> O_RDONLY|O_DIRECTORY", "C"},  // the new name made durable
+    {"fsync folder", "C"},
+    {"close", "C"},
+};
+#endif
+
+TEST(CopyFaults, ACopyInPiecesIsWholeOrAbsent) {
+  FaultReset reset;
+  test::TempFolder dir;
+  Bytes big(static_cast<std::size_t>(platform::kCopyPiece * 3 / 2), '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 23);
+  test::WriteBytes(dir.fs() / "big.txt", big);
+  bool copied = false;
+  const auto run = [&] {
+    IoError error = IoError::kNone;
+    copied = platform::CopyInPieces(dir.Join("big.txt"), dir.Join("copy.txt"), &error);
+    EXPECT_EQ(error == IoError::kNone, copied);
+  };
+  std::vector<std::string> expected;
+  for (const Step& step : kCopySteps) expected.push_back(step.call);
+  EXPECT_EQ(test::RecordCalls(run), expected);
+  EXPECT_TRUE(copied);
+  EXPECT_EQ(test::ReadBytes(dir.fs() / "copy.txt"), big);
+  test::FailEachCall([&] { std::filesystem::remove(dir.fs() / "copy.txt"); }, run, test::kIoFailure,
+                     [&](const test::FailedCall& failed) {
+                       ASSERT_LT(failed.index, std::size(kCopySteps));
+                       EXPECT_EQ(failed.what, kCopySteps[failed.index].call);
+                       const bool whole = kCopySteps[failed.index].whenItFails[0] == 'C';
+                       EXPECT_EQ(copied, whole);
+                       EXPECT_EQ(test::ReadBytes(dir.fs() / "big.txt"), big);
+                       if (whole) {
+                         EXPECT_EQ(test::ReadBytes(dir.fs() / "copy.txt"), big);
+                       }
+                       const std::vector<std::string> left =
+                           whole ? std::vector<std::string>{"big.txt", "copy.txt"}
+                                 : std::vector<std::string>{"big.txt"};
+                       EXPECT_EQ(test::Listing(dir.fs()), left);
+                     });
+}
+
+// Reads and writes that move only part of what was asked still copy every byte; a file that is
+// missing, or a folder that is, gives no copy and says why.
+TEST(CopyFaults, ShortTransfersAndMissingFiles) {
+  FaultReset reset;
+  test::TempFolder dir;
+  const Bytes content = kNew + Bytes(70000, 'x');
+  test::WriteBytes(dir.fs() / "ini.txt", content);
+  faults::Arm({Call::kWrite, 1, kShortTransfer, Times::kFromThenOn});
+  faults::Arm({Call::kRead, 1, kShortTransfer, Times::kFromThenOn});
+  IoError error = IoError::kNone;
+  EXPECT_TRUE(platform::CopyInPieces(dir.Join("ini.txt"), dir.Join("copy.txt"), &error));
+  EXPECT_GT(faults::Fired(Call::kRead), 1);
+  faults::Reset();
+  EXPECT_EQ(test::ReadBytes(dir.fs() / "copy.txt"), content);
+
+  EXPECT_FALSE(platform::CopyInPieces(dir.Join("gone.txt"), dir.Join("copy2.txt"), &error));
+  EXPECT_EQ(error, IoError::kNotFound);
+  error = IoError::kNone;
+  EXPECT_FALSE(platform::CopyInPieces(
+      dir.Join("ini.txt"), TextConcat(dir.Join("gone"), kSeparator, "copy.txt"), &error));
+  EXPECT_NE(error, IoError::kNone);
+  EXPECT_EQ(test::Listing(dir.fs()), (std::vector<std::string>{"copy.txt", "ini.txt"}));
+}
 
 // Each step names what went wrong from the system's own error.
 TEST(FileSteps, NameTheSystemsError) {

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "platform/platform.h"
@@ -124,8 +126,19 @@ bool Flush(const File& file, IoError* error) {
 }
 
 bool MoveOver(const Text& from, const Text& to, IoError* error) {
-  const std::string src = NativePath(from), dst = NativePath(to);
+  const std::string src = NativePath(from);
+  std::string dst = NativePath(to);
   if (src.empty() || dst.empty()) return Fail(error, IoError::kNotFound);
+  // A rename over a symbolic link would put a file of its own in the link's place: the move goes
+  // to the file the link leads to, by its name as the system has it (not through code page 936).
+  // Outside the fault seam, as FinalPath: when the link cannot be followed, the link's own path
+  // is used.
+  struct stat link;
+  if (::lstat(dst.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(dst.c_str(), nullptr),
+                                                               &std::free);
+    if (resolved) dst = resolved.get();
+  }
   struct stat st;
   if (sys.stat(dst.c_str(), &st) == 0) {
     // rename(2) would replace a file without write permission (even root may not write it in

@@ -67,7 +67,11 @@ std::optional<Text> FinalPath(const Text& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(native.c_str(), nullptr),
                                                        &std::free);
   if (!resolved) return std::nullopt;
-  return Utf8ToGbk(resolved.get());
+  // A name that code page 936 cannot write exactly would lead elsewhere (or nowhere) as a Text:
+  // the path given leads to the file, and MoveOver follows a link itself.
+  const Text text = Utf8ToGbk(resolved.get());
+  if (GbkToUtf8(text) != resolved.get()) return path;
+  return text;
 }
 
 std::optional<Text> LocalAppDataFolder() {

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/final_name.h"
 #include "platform/win32/syscalls.h"
 #include "platform/win32/wide.h"
 
@@ -113,7 +114,8 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN
                                   FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
 
 bool MoveOver(const Text& from, const Text& to, IoError* error) {
-  const std::wstring src = Wide(from), dst = Wide(to);
+  const std::wstring src = Wide(from);
+  std::wstring dst = Wide(to);
   // The file there now, opened for its attributes and its number of names only (no access is
   // asked, so a game holding it does not stand in the way).
   const HANDLE old =
@@ -128,6 +130,10 @@ bool MoveOver(const Text& from, const Text& to, IoError* error) {
     BY_HANDLE_FILE_INFORMATION info;
     const bool known = sys.GetFileInformationByHandle(old, &info) != 0;
     const DWORD e = ::GetLastError();
+    // A rename over a symbolic link would put a file of its own in the link's place, and the
+    // file it leads to (a synced folder's) would get no more saves: the move goes to that file,
+    // named in UTF-16 as the system names it, whatever letters its folders have.
+    if (known) dst = FinalName(old).value_or(dst);
     sys.CloseHandle(old);
     if (!known) return Fail(error, FromLastError(e));
     if ((info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {

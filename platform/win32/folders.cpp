@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/final_name.h"
 #include "platform/win32/syscalls.h"
 #include "platform/win32/wide.h"
 
@@ -134,25 +135,32 @@ bool SameFile(HANDLE a, HANDLE b) {
 
 }  // namespace
 
+std::optional<std::wstring> FinalName(HANDLE file) {
+  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  std::wstring name(MAX_PATH, L'\0');
+  DWORD size =
+      ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), flags);
+  if (size >= name.size()) {
+    name.assign(size + 1, L'\0');
+    size = ::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), flags);
+  }
+  if (size == 0 || size >= name.size()) return std::nullopt;
+  name.resize(size);
+  const Handle named(OpenForName(name));
+  if (named.h == INVALID_HANDLE_VALUE || !SameFile(file, named.h)) return std::nullopt;
+  return name;
+}
+
 std::optional<Text> FinalPath(const Text& path) {
   const Text exact = ExtendedLengthPath(path);
   const Handle file(OpenForName(Wide(exact)));
   if (file.h == INVALID_HANDLE_VALUE) return std::nullopt;
-  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-  std::wstring name(MAX_PATH, L'\0');
-  DWORD size =
-      ::GetFinalPathNameByHandleW(file.h, name.data(), static_cast<DWORD>(name.size()), flags);
-  if (size >= name.size()) {
-    name.assign(size + 1, L'\0');
-    size = ::GetFinalPathNameByHandleW(file.h, name.data(), static_cast<DWORD>(name.size()), flags);
-  }
-  if (size == 0 || size >= name.size()) return std::nullopt;
-  name.resize(size);
-  // Wine 8 names "Nova.\ini.txt" as "Nova\ini.txt", its twin; and a name code page 936 cannot
-  // write would lead elsewhere. Only a name that opens this very file is the file's name.
-  const Text narrow = Narrow(name.c_str());
-  const Handle named(OpenForName(Wide(narrow)));
-  if (named.h == INVALID_HANDLE_VALUE || !SameFile(file.h, named.h)) return exact;
+  const std::optional<std::wstring> name = FinalName(file.h);
+  if (!name) return exact;
+  // A name that code page 936 cannot write exactly would lead elsewhere (or nowhere) as a Text:
+  // the path given leads to the file, and MoveOver follows a link itself.
+  const Text narrow = Narrow(name->c_str());
+  if (Wide(narrow) != *name) return exact;
   return narrow;
 }
 

@@ -10,10 +10,12 @@
 #include <shlobj.h>
 
 #include "platform/platform.h"
+#include "platform/win32/known_folders.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/wide.h"
 
 namespace zt::platform {
+
 namespace {
 
 // The two folders' ids as knownfolders.h gives them, defined here: FOLDERID_... would link MinGW's
@@ -23,13 +25,10 @@ constexpr KNOWNFOLDERID kLocalAppDataId = {
 constexpr KNOWNFOLDERID kLocalAppDataLowId = {
     0xa520a1a4, 0x1780, 0x4ff6, {0xbd, 0x18, 0x16, 0x73, 0x43, 0xc5, 0xaf, 0x16}};
 
-struct KnownFolderCalls {
-  HRESULT(WINAPI* getKnownFolderPath)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*) = nullptr;
-  void(WINAPI* taskMemFree)(void*) = nullptr;
-};
+}  // namespace
 
-const KnownFolderCalls& Calls() {
-  static const KnownFolderCalls calls = [] {
+KnownFolderCalls& KnownFolderCallsInUse() {
+  static KnownFolderCalls calls = [] {
     KnownFolderCalls loaded;
     LoadCall(LoadSystemLibrary(L"shell32.dll"), "SHGetKnownFolderPath", &loaded.getKnownFolderPath);
     LoadCall(LoadSystemLibrary(L"ole32.dll"), "CoTaskMemFree", &loaded.taskMemFree);
@@ -40,10 +39,12 @@ const KnownFolderCalls& Calls() {
   return calls;
 }
 
+namespace {
+
 // The folder as code page 936 text, no separator at the end; nullopt when the system gives none
 // or code page 936 cannot name it exactly (a path with '?' in it would lead elsewhere).
 std::optional<Text> KnownFolder(REFKNOWNFOLDERID id) {
-  const KnownFolderCalls& calls = Calls();
+  const KnownFolderCalls& calls = KnownFolderCallsInUse();
   if (calls.getKnownFolderPath == nullptr) return std::nullopt;
   PWSTR folder = nullptr;
   std::optional<Text> result;

@@ -6,7 +6,15 @@
 
 #include <string>
 
+#include "platform/win32/process_calls.h"
+
 namespace zt::platform {
+
+ProcessCalls& ProcessCallsInUse() {
+  static ProcessCalls calls = {&::CreateToolhelp32Snapshot, &::Process32FirstW, &::Process32NextW};
+  return calls;
+}
+
 namespace {
 
 // A Tool Help snapshot; closes itself.
@@ -42,12 +50,13 @@ Text ImageNameToText(const wchar_t* name) {
 
 bool VisitProcesses(const ProcessVisitor& visit) {
   // Processes only: heaps, threads and modules of every process would cost time and are not read.
-  Snapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  const ProcessCalls& calls = ProcessCallsInUse();
+  Snapshot snapshot(calls.createSnapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.IsValid()) return false;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-       more = Process32NextW(snapshot.get(), &entry)) {
+  for (BOOL more = calls.first(snapshot.get(), &entry); more;
+       more = calls.next(snapshot.get(), &entry)) {
     entry.szExeFile[MAX_PATH - 1] = L'\0';
     if (visit(ImageNameToText(entry.szExeFile))) break;
   }
