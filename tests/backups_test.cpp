@@ -320,6 +320,14 @@ class KeepCopyTest : public ::testing::Test {
 #else
   const Text folder_ = platform::Utf8ToGbk("C:\\local\\Zentravo修改器\\备份\\星河");
 #endif
+  // The local application data folder the copies' folders lie under ("local", above folder_).
+  Text AppData() const {
+#ifdef _WIN32
+    return TextConcat(test::TextPath(drive_.fs()), "\\local");
+#else
+    return "C:\\local";
+#endif
+  }
   fs::path OnDisk() const {
     return drive_.fs() / test::FsPath(platform::Utf8ToGbk("local/Zentravo修改器/备份/星河"));
   }
@@ -445,11 +453,7 @@ TEST_F(KeepCopyTest, AClockSetBackKeepsTheFirstAndTheNewCopy) {
 // What the restore dialog lists: each slot's copy folder with the slot's name, and a slot's
 // copies newest first with the first one marked.
 TEST_F(KeepCopyTest, CopyFoldersAndCopiesListBack) {
-#ifdef _WIN32
-  const Text appData = TextConcat(test::TextPath(drive_.fs()), "\\local");
-#else
-  const Text appData = "C:\\local";
-#endif
+  const Text appData = AppData();
   const Text chinese = platform::Utf8ToGbk("星河");
   for (const Text& slot : {Text("nova"), Text("Nova"), chinese}) {
     for (int i = 0; i < 3; ++i) {
@@ -491,11 +495,7 @@ TEST_F(KeepCopyTest, CopyFoldersAndCopiesListBack) {
 // of going into that folder. A long name is cut and read back whole. Natively no lookup folds
 // names, and each slot's own folder is the one its name gives.
 TEST_F(KeepCopyTest, EachSlotKeepsItsCopiesInAFolderOfItsOwn) {
-#ifdef _WIN32
-  const Text appData = TextConcat(test::TextPath(drive_.fs()), "\\local");
-#else
-  const Text appData = "C:\\local";
-#endif
+  const Text appData = AppData();
   std::string stars;
   for (int i = 0; i < 84; ++i) stars += "星";
   const Text archive = "Nova Archive";
