@@ -57,9 +57,9 @@ inline constexpr std::size_t kLongestFolderName = 255;
 // capital form (A to Z, and the full-width Latin, Greek, Cyrillic capitals and capital Roman
 // numerals of code page 936), else the name, "~" and the positions of those characters (the
 // first character is 1) joined by ".": "Nova" -> "Nova~1", "NoVa" -> "NoVa~1.3", "星河" -> "星河".
-// A name that already ends in "~" and such a list is marked too ("a~1" -> "a~1~"), so every
-// slot name gives its own folder name, also ignoring letter case. A name longer than
-// kLongestFolderName becomes CopyFolderName(slotName, 1).
+// A name that already ends in "~" and such a list, or like a shortened name (below), is marked
+// too ("a~1" -> "a~1~"), so every slot name gives its own folder name, also ignoring letter
+// case. A name longer than kLongestFolderName becomes CopyFolderName(slotName, 1).
 Text CopyFolderName(const Text& slotName);
 // A shortened name, taken when the one before is too long or taken by another entry: the slot's
 // name cut to leave room, "~#" and eight hexadecimal digits of the name and the take
@@ -82,7 +82,8 @@ struct CopyFolder {
   Text slotName;    // the slot's name as the folder says
   // False for a folder named before copy folders told letter case apart (its name is not one
   // CopyFolderName gives): its copies are of the slot named so, or of one whose name differs
-  // from it only in letter case.
+  // from it only in letter case. False also for a shortened name whose file of the whole name
+  // is gone or names another slot: slotName is then the folder's own name.
   bool exactName;
 };
 // Every slot's copy folder under <localAppData>\Zentravo修改器\备份, ordered by folder name;
