@@ -25,8 +25,8 @@ ReplaceOutcome ReplaceSlotFile(Window& window, SlotReplace replace,
     replace.now.reset();  // a save may be tens of megabytes
   }
   platform::IoError error = platform::IoError::kNone;
-  if (replace.makeFolder && !platform::CreateFolders(
-                                TextConcat(SaveRoot(), "\\", replace.slotName), &error)) {
+  if (replace.makeFolder &&
+      !platform::CreateFolders(TextConcat(SaveRoot(), "\\", replace.slotName), &error)) {
     return ReplaceOutcome::kFolderFailed;
   }
   const Bytes written = newBytes();
