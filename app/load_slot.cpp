@@ -18,8 +18,14 @@ void ShowSlotText(Window& window, const Text& path, const Bytes& bytes) {
 
 void LoadSlot(Window& window, Control slotBox) {
   if (!window.IsChecked(slotBox)) return;
-  const Text path = SlotFilePath(window.GetCaption(slotBox));
-  ShowSlotText(window, path, ReadWholeFile(path));
+  const Text slotName = window.GetCaption(slotBox);
+  const Text path = SlotFilePath(slotName);
+  // Only from the slot's own folder: a lookup by path also takes a folder whose name differs in
+  // letter case, or whose short name this is, which is another slot. Without it the slot is as
+  // one whose file is missing.
+  ShowSlotText(window, path,
+               StateOfName(SaveRoot(), slotName) == NameState::kPresent ? ReadWholeFile(path)
+                                                                       : Bytes());
   // Unticking raises no event, so no other load runs because of it.
   for (Control other : kSlotBoxes) {
     if (other != slotBox) window.SetChecked(other, false);

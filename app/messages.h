@@ -99,6 +99,34 @@ inline constexpr std::string_view kBytesUnit = "字节";
 inline constexpr std::string_view kKilobytesUnit = "KB";
 inline constexpr std::string_view kMegabytesUnit = "MB";
 
+// A restore into a slot whose folder is gone, when another folder answers to its name: one whose
+// name differs in letter case only ("nova" for "Nova", which Windows, Wine and Proton take for
+// it) or whose 8.3 short name it is. Writing would put the copy into that other slot, so nothing
+// is written; the player renames or moves that folder out of Archives first.
+inline constexpr std::string_view kRestoreNameTakenMessage =
+    "这个存档的文件夹已经不存在，而存档文件夹里有一个名字只差大小写（或短文件名相同）的文件夹，"
+    "恢复会写进那个存档，所以未恢复！请先把那个文件夹改名或移出 Archives 文件夹，再恢复。";
+// A restore into a slot whose folder is gone, when four slot folders are there already: a fifth
+// would stop the next "查找公司名" ("暂时不支持超过4个存档！"), so nothing is written; the player
+// moves a slot folder not in use out of Archives first.
+inline constexpr std::string_view kRestoreTooManySlotsMessage =
+    "这个存档的文件夹已经不存在，恢复会新建第5个存档文件夹，修改器最多只支持4个存档，所以未恢复！"
+    "请先把一个暂时不用的存档文件夹移出 Archives 文件夹，再恢复。";
+
+// The question asked before a restore, in pieces around the copy's time and the slot's name:
+//   用 <time> 的备份替换存档“<slot>”吗？
+//   <kRestoreKeepsCurrentNote, or kRestoreFolderGone… with the slot's name>
+//   请先关闭游戏。
+inline constexpr std::string_view kRestoreQuestionStart = "用 ";
+inline constexpr std::string_view kRestoreQuestionSlot = " 的备份替换存档“";
+inline constexpr std::string_view kRestoreQuestionEnd = "”吗？\r\n\r\n";
+inline constexpr std::string_view kRestoreKeepsCurrentNote =
+    "替换前会先把现在的存档备份一份，需要时可以再把它恢复回来。\r\n\r\n";
+inline constexpr std::string_view kRestoreFolderGoneStart = "存档文件夹“";
+inline constexpr std::string_view kRestoreFolderGoneEnd =
+    "”已经不存在，恢复时会重新创建它和其中的 ini.txt。\r\n\r\n";
+inline constexpr std::string_view kRestoreCloseGameNote = "请先关闭游戏。";
+
 // A player message as the window shows it: code page 936 text.
 Text Message(std::string_view utf8);
 

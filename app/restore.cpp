@@ -5,10 +5,9 @@
 #include <new>
 #include <string>
 
-#include "app/handlers.h"
 #include "app/messages.h"
 #include "app/slot_boxes.h"
-#include "app/slot_records.h"
+#include "app/slot_replace.h"
 #include "platform/platform.h"
 #include "save/codec.h"
 #include "save/locations.h"
@@ -18,13 +17,6 @@ namespace {
 
 namespace pf = platform;
 
-constexpr std::string_view kSlotFileName = "\\ini.txt";
-// The slot's folder under the save root (the slot file path without "\ini.txt").
-Text SlotFolder(const Text& slotName) {
-  const Text path = SlotFilePath(slotName);
-  return TextLeft(path, TextLength(path) - static_cast<Int>(kSlotFileName.size()));
-}
-
 RestoreOutcome Say(Window& window, RestoreOutcome outcome, std::string_view message) {
   window.ShowMessage(Message(message));
   return outcome;
@@ -33,68 +25,92 @@ RestoreOutcome Say(Window& window, RestoreOutcome outcome, std::string_view mess
 }  // namespace
 
 bool SlotFolderExists(const Text& slotName) {
-  return pf::PathExists(pf::ExtendedLengthPath(SlotFolder(slotName)));
+  return StateOfName(SaveRoot(), slotName) == NameState::kPresent;
 }
 
 Text RestoreQuestion(const RestoreRequest& request, bool folderMissing) {
-  Text question =
-      TextConcat(pf::Utf8ToGbk("用 "), request.madeAt, pf::Utf8ToGbk(" 的备份替换存档“"),
-                 request.slotName, pf::Utf8ToGbk("”吗？\r\n\r\n"));
+  Text question = TextConcat(Message(kRestoreQuestionStart), request.madeAt,
+                             Message(kRestoreQuestionSlot), request.slotName,
+                             Message(kRestoreQuestionEnd));
   if (folderMissing) {
-    question +=
-        TextConcat(pf::Utf8ToGbk("存档文件夹“"), request.slotName,
-                   pf::Utf8ToGbk("”已经不存在，恢复时会重新创建它和其中的 ini.txt。\r\n\r\n"));
+    question += TextConcat(Message(kRestoreFolderGoneStart), request.slotName,
+                           Message(kRestoreFolderGoneEnd));
   } else {
-    question += pf::Utf8ToGbk("替换前会先把现在的存档备份一份，需要时可以再把它恢复回来。\r\n\r\n");
+    question += Message(kRestoreKeepsCurrentNote);
   }
-  question += pf::Utf8ToGbk("请先关闭游戏。");
+  question += Message(kRestoreCloseGameNote);
   return question;
 }
 
-RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request) {
-  if (GameIsRunning()) {
-    return Say(window, RestoreOutcome::kGameRunning, kGameRunningMessage);
+namespace {
+
+// The slot folders under the save root, as "查找公司名" counts them.
+Int SlotFolderCount() {
+  TextArray names;
+  return ListSubfolders(SaveRoot(), names);
+}
+
+// What the player is told after the guarded replace of a restore.
+std::string_view MessageOfRestore(ReplaceOutcome outcome) {
+  switch (outcome) {
+    case ReplaceOutcome::kReplaced: return kRestoredMessage;
+    case ReplaceOutcome::kGameRunning: return kGameRunningMessage;
+    case ReplaceOutcome::kBackupFailed: return kBackupFailedMessage;
+    case ReplaceOutcome::kFolderFailed: return kRestoreFolderFailedMessage;
+    case ReplaceOutcome::kChangedMeanwhile: return kRestoreChangedMeanwhileMessage;
+    case ReplaceOutcome::kHardLinked: return kHardLinkedMessage;
+    case ReplaceOutcome::kWriteFailed: break;
   }
+  return kRestoreWriteFailedMessage;
+}
+
+RestoreOutcome OutcomeOfRestore(ReplaceOutcome outcome) {
+  switch (outcome) {
+    case ReplaceOutcome::kReplaced: return RestoreOutcome::kRestored;
+    case ReplaceOutcome::kGameRunning: return RestoreOutcome::kGameRunning;
+    case ReplaceOutcome::kBackupFailed: return RestoreOutcome::kBackupFailed;
+    case ReplaceOutcome::kFolderFailed: return RestoreOutcome::kFolderFailed;
+    case ReplaceOutcome::kChangedMeanwhile: return RestoreOutcome::kChangedMeanwhile;
+    case ReplaceOutcome::kHardLinked: return RestoreOutcome::kHardLinked;
+    case ReplaceOutcome::kWriteFailed: break;
+  }
+  return RestoreOutcome::kWriteFailed;
+}
+
+}  // namespace
+
+RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request) {
   // Read before the current file is kept: retention may remove the chosen copy to make room.
   pf::IoError error = pf::IoError::kNone;
-  const std::optional<Bytes> restored = ReadWholeFileOrWhy(request.copyPath, &error);
+  std::optional<Bytes> restored = ReadWholeFileOrWhy(request.copyPath, &error);
   if (!restored) {
     return Say(window, RestoreOutcome::kCopyUnreadable, kRestoreCopyUnreadableMessage);
   }
-  const Text path = SlotFilePath(request.slotName);
+  const NameState folder = StateOfName(SaveRoot(), request.slotName);
+  if (folder == NameState::kTaken) {
+    return Say(window, RestoreOutcome::kNameTaken, kRestoreNameTakenMessage);
+  }
+  if (folder == NameState::kUnknown) {  // the save root could not be listed
+    return Say(window, RestoreOutcome::kWriteFailed, kRestoreWriteFailedMessage);
+  }
+  if (folder == NameState::kMissing &&
+      SlotFolderCount() >= static_cast<Int>(kSlotBoxes.size())) {
+    return Say(window, RestoreOutcome::kTooManySlots, kRestoreTooManySlotsMessage);
+  }
   // The save as it is now becomes a copy, so that this restore can be undone by another. Only a
   // slot file that is not there at all has nothing to keep; one that cannot be read stops here.
-  const std::optional<Bytes> current = ReadWholeFileOrWhy(path, &error);
-  if (current || error != pf::IoError::kNotFound) {
-    const std::optional<Text> appData = pf::LocalAppDataFolder();
-    if (!current || !appData ||
-        KeepCopy(BackupFolder(*appData, request.slotName), *current, pf::LocalNow()) ==
-            CopyOutcome::kFailed) {
+  std::optional<Bytes> current;
+  if (folder == NameState::kPresent) {
+    current = ReadWholeFileOrWhy(SlotFilePath(request.slotName), &error);
+    if (!current && error != pf::IoError::kNotFound) {
       return Say(window, RestoreOutcome::kBackupFailed, kBackupFailedMessage);
     }
   }
-  if (!SlotFolderExists(request.slotName) &&
-      !pf::CreateFolders(SlotFolder(request.slotName), &error)) {
-    return Say(window, RestoreOutcome::kFolderFailed, kRestoreFolderFailedMessage);
-  }
-  // A new file takes the slot file's place, so its modification time is now. Keeping the copy
-  // took a while: a save the game or a sync wrote meanwhile has no copy, and is not replaced.
-  const BytesHash kept = HashOfBytes(current.value_or(Bytes()));
-  switch (WriteWholeFile(path, *restored,
-                         [&kept](const Bytes& now) { return HashOfBytes(now) == kept; })) {
-    case WriteOutcome::kWritten: break;
-    case WriteOutcome::kChangedMeanwhile:
-      return Say(window, RestoreOutcome::kChangedMeanwhile, kRestoreChangedMeanwhileMessage);
-    case WriteOutcome::kHardLinked:
-      return Say(window, RestoreOutcome::kHardLinked, kHardLinkedMessage);
-    case WriteOutcome::kFailed:
-      return Say(window, RestoreOutcome::kWriteFailed, kRestoreWriteFailedMessage);
-  }
-  RecordWrite(path, HashOfBytes(*restored));
-  for (Control box : kSlotBoxes) {
-    if (window.IsChecked(box) && window.GetCaption(box) == request.slotName) LoadSlot(window, box);
-  }
-  return Say(window, RestoreOutcome::kRestored, kRestoredMessage);
+  const ReplaceOutcome outcome =
+      ReplaceSlotFile(window, SlotReplace{request.slotName, std::move(current),
+                                          folder == NameState::kMissing},
+                      [&restored] { return std::move(*restored); });
+  return Say(window, OutcomeOfRestore(outcome), MessageOfRestore(outcome));
 }
 
 }  // namespace zt

@@ -25,7 +25,8 @@ struct RestoreRequest {
   Text madeAt;    // when that copy was made, as the list shows it
 };
 
-// Whether the slot's folder is still under the save root (a restore makes it again when not).
+// Whether the slot's own folder is still under the save root, found by its exact name in a
+// listing (a restore makes it again when nothing else answers to the name).
 bool SlotFolderExists(const Text& slotName);
 
 // The Yes/No question asked before a restore: which slot, which copy, that the current save is
@@ -37,6 +38,10 @@ enum class RestoreOutcome {
   kGameRunning,       // the game runs: nothing was written
   kCopyUnreadable,    // the chosen copy could not be read: nothing was written
   kBackupFailed,      // the current file could not be kept as a copy: nothing was written
+  kNameTaken,         // the slot's folder is gone and another folder answers to its name
+                      // (letter case, an 8.3 short name): nothing was written
+  kTooManySlots,      // the slot's folder is gone and making it would leave more than four slot
+                      // folders: nothing was written
   kFolderFailed,      // the slot's folder could not be made again: nothing was written
   kChangedMeanwhile,  // the slot file changed after its copy was kept: it keeps those bytes
   kHardLinked,        // the slot file has other names: nothing was written
@@ -44,15 +49,17 @@ enum class RestoreOutcome {
 };
 
 // Restores a copy over the slot file, once the player has said yes to RestoreQuestion:
-//   1. the game must not run (GameIsRunning, as a press looks for it);
-//   2. the copy is read whole (before step 3, whose retention may remove it);
-//   3. the slot file as it is now is kept as a copy, with the rules of every press;
-//   4. a missing slot folder is made again;
-//   5. the copy's bytes replace the slot file whole, with the current time as its modification
-//      time (a file put back with an old time can lose to Steam Cloud's copy), unless the file
-//      changed after step 3 or has other names (hard links);
-//   6. the editor records them as its own last write to that slot, so the next press goes on;
-//      a slot box that is ticked for that slot loads it again.
+//   1. the copy is read whole (before its retention may remove it);
+//   2. the slot's folder is looked for by its exact name: when it is gone, the restore is
+//      refused if another folder answers to the name, or if making it again would leave more
+//      than four slot folders (the editor lists no more);
+//   3. the slot file as it is now is read; one that is there but cannot be read is refused;
+//   4. the guarded replace (ReplaceSlotFile, as a press makes it): the game must not run, the
+//      file as it is now is kept as a copy, a missing folder is made again, the copy's bytes
+//      replace the file whole with the current time as its modification time (a file put back
+//      with an old time can lose to Steam Cloud's copy) unless the file changed meanwhile or has
+//      other names; they are recorded as the editor's own write, and a slot box that is ticked
+//      for that slot shows them.
 // Every outcome is said to the player in a message box; a failure names the step.
 RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request);
 

@@ -9,21 +9,19 @@
 //   ReadBackForRewriting  the slot file as it is now, refused when a rewrite would lose bytes
 //   ChoosePatchBase    the money-patched text to go on from, after a press nested in the wait
 //   WritesOverKnownBytes  refused when the file changed behind the editor's back since the load
-//   GameIsRunning      refused while the game runs
-//   KeepCopyOf         a copy of the file as it is now, kept before it is replaced (or refused)
-//   PatchPoints        the new points into it, into the patch box; then the atomic write
-//   ShowSlotText       what was written becomes the loaded text, so the next press goes on from it
+//   ReplaceSlotFile    the guarded replace a restore makes too (app/slot_replace.h): refused
+//                      while the game runs; a copy of the file as it is now; PatchPoints, the
+//                      new points into the patch box; the checked atomic write; what was written
+//                      becomes the loaded text, so the next press goes on from it
 // A save may be tens of megabytes: each step's copies of the text end with the step.
 #include <optional>
 #include <utility>
 
-#include "app/guard.h"
 #include "app/handlers.h"
 #include "app/messages.h"
 #include "app/slot_boxes.h"
 #include "app/slot_records.h"
-#include "platform/platform.h"
-#include "save/backups.h"
+#include "app/slot_replace.h"
 #include "save/codec.h"
 #include "save/locations.h"
 
@@ -96,11 +94,16 @@ std::optional<Text> PatchMoney(Window& window) {
                             window.GetContent(Control::kNewMoneyBox));
 }
 
-// The slot file's bytes as they are now. nullopt (said to the player) when the file is gone,
+// The slot file's bytes as they are now. nullopt (said to the player) when the file or the slot's
+// own folder is gone,
 // empty or held by another program, or when decoding and encoding it again would not give back
 // the same bytes: nothing is written over what cannot be read back whole.
-std::optional<Bytes> ReadBackForRewriting(Window& window, const Text& path) {
-  Bytes onDisk = ReadWholeFile(path);
+std::optional<Bytes> ReadBackForRewriting(Window& window, const Text& slotName,
+                                          const Text& path) {
+  // Only the slot's own folder: a lookup by path would take a folder whose name differs in
+  // letter case, or whose short name this is, and write another slot's save.
+  Bytes onDisk = StateOfName(SaveRoot(), slotName) == NameState::kPresent ? ReadWholeFile(path)
+                                                                         : Bytes();
   if (onDisk.empty()) {
     window.ShowMessage(Message(kWriteFailedMessage));
     return std::nullopt;
@@ -140,22 +143,18 @@ bool WritesOverKnownBytes(const SlotRecord& atStart, const Bytes& onDisk, const 
   return atStart.Knows(HashOfBytes(onDisk)) || EncodeSaveText(base, byteOrderMark) == onDisk;
 }
 
-// A copy of the slot file's bytes, kept before they are replaced. False when none could be made
-// (then the file must not be replaced); true also when the newest copy already holds them.
-bool KeepCopyOf(const Text& slotName, const Bytes& onDisk) {
-  const std::optional<Text> appData = platform::LocalAppDataFolder();
-  if (!appData) return false;
-  return KeepCopy(BackupFolder(*appData, slotName), onDisk, platform::LocalNow()) !=
-         CopyOutcome::kFailed;
-}
-
-// After a write: while the slot box still names this slot ticked, the save text box holds this
-// slot's text, and what was written takes its place, as a load of the file would show it; the
-// next press then goes on from it instead of undoing this one's change to a field left empty.
-void TakeWrittenAsLoaded(Window& window, Control slotBox, const Text& slotName, const Text& path,
-                         const Bytes& written) {
-  if (!window.IsChecked(slotBox) || window.GetCaption(slotBox) != slotName) return;
-  ShowSlotText(window, path, written);
+// What the player is told after the guarded replace of a press.
+std::string_view MessageOfPress(ReplaceOutcome outcome) {
+  switch (outcome) {
+    case ReplaceOutcome::kReplaced: return kChangedMessage;
+    case ReplaceOutcome::kGameRunning: return kGameRunningMessage;
+    case ReplaceOutcome::kBackupFailed: return kBackupFailedMessage;
+    case ReplaceOutcome::kChangedMeanwhile: return kChangedSinceLoadMessage;
+    case ReplaceOutcome::kHardLinked: return kHardLinkedMessage;
+    case ReplaceOutcome::kFolderFailed:
+    case ReplaceOutcome::kWriteFailed: break;
+  }
+  return kWriteFailedMessage;
 }
 
 void WriteSlot(Window& window, Control slotBox) {
@@ -177,47 +176,22 @@ void WriteSlot(Window& window, Control slotBox) {
     window.ShowMessage(Message(*refusal));
     return;
   }
-  bool byteOrderMark = false;
-  Text base;
-  BytesHash checked;  // the bytes the press checked, compared again right before the replace
-  {
-    // The file's bytes live only in this block: a save may be tens of megabytes.
-    const std::optional<Bytes> onDisk = ReadBackForRewriting(window, path);
-    if (!onDisk) return;
-    byteOrderMark = HasByteOrderMark(*onDisk);
-    checked = HashOfBytes(*onDisk);
-    base = ChoosePatchBase(window.GetContent(Control::kPatchBox), std::move(*afterMoney), *onDisk,
-                           byteOrderMark);
-    if (!WritesOverKnownBytes(atStart, *onDisk, base, byteOrderMark)) {
-      window.ShowMessage(Message(kChangedSinceLoadMessage));
-      return;
-    }
-    if (GameIsRunning()) {
-      window.ShowMessage(Message(kGameRunningMessage));
-      return;
-    }
-    if (!KeepCopyOf(slotName, *onDisk)) {
-      window.ShowMessage(Message(kBackupFailedMessage));
-      return;
-    }
-  }
-  PatchPoints(window, std::move(base));
-
-  const Bytes written = EncodeSaveText(window.GetContent(Control::kPatchBox), byteOrderMark);
-  // Making the copy took a while: a game save landing meanwhile is not written over.
-  const WriteOutcome outcome = WriteWholeFile(
-      path, written, [&checked](const Bytes& now) { return HashOfBytes(now) == checked; });
-  if (outcome == WriteOutcome::kWritten) {
-    RecordWrite(path, HashOfBytes(written));
-    TakeWrittenAsLoaded(window, slotBox, slotName, path, written);
-    window.ShowMessage(Message(kChangedMessage));
-  } else if (outcome == WriteOutcome::kChangedMeanwhile) {
+  // The file's bytes live only until their copy is kept: a save may be tens of megabytes.
+  std::optional<Bytes> onDisk = ReadBackForRewriting(window, slotName, path);
+  if (!onDisk) return;
+  const bool byteOrderMark = HasByteOrderMark(*onDisk);
+  Text base = ChoosePatchBase(window.GetContent(Control::kPatchBox), std::move(*afterMoney),
+                              *onDisk, byteOrderMark);
+  if (!WritesOverKnownBytes(atStart, *onDisk, base, byteOrderMark)) {
     window.ShowMessage(Message(kChangedSinceLoadMessage));
-  } else if (outcome == WriteOutcome::kHardLinked) {
-    window.ShowMessage(Message(kHardLinkedMessage));
-  } else {
-    window.ShowMessage(Message(kWriteFailedMessage));
+    return;
   }
+  const ReplaceOutcome outcome =
+      ReplaceSlotFile(window, SlotReplace{slotName, std::move(onDisk)}, [&] {
+        PatchPoints(window, std::move(base));
+        return EncodeSaveText(window.GetContent(Control::kPatchBox), byteOrderMark);
+      });
+  window.ShowMessage(Message(MessageOfPress(outcome)));
 }
 
 }  // namespace

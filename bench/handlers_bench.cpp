@@ -171,6 +171,10 @@ bool Run(test::SaveTree& tree, const std::vector<std::size_t>& sizesKb) {
     double press = 1e300;
     for (int i = 0; i < runs; ++i) {
       reset();
+      // The save put back is not what the last press wrote: tick it again, as a player must, or
+      // the press refuses it as changed since the load.
+      d.Click(Control::kSlotBox1);
+      d.Click(Control::kSlotBox1);
       // No copy kept yet: each press makes its folder and its copy.
       std::error_code ignored;
       std::filesystem::remove_all(tree.BackupsRoot(), ignored);

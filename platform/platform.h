@@ -308,6 +308,13 @@ struct FolderEntry {
 // at the start or midway.
 std::vector<FolderEntry> FindEntries(const Text& pattern);
 
+// The names of the entries of `folder` ("." and ".." left out) exactly as the file system keeps
+// them, in its order: the only way to know that an entry has exactly a name, since a lookup by
+// path ignores letter case and takes 8.3 short names (Windows; Wine also on a case-sensitive
+// disk). Empty for a folder that is not there; nullopt when it cannot be listed (no access, an
+// error midway). platform/*/entry_names.cpp.
+std::optional<std::vector<Text>> EntryNames(const Text& folder);
+
 // POSIX build only: the folder that stands for "C:\" in paths. Tests point it at a temporary
 // folder; unset, a "C:\" path opens nothing.
 void SetDriveRoot(const std::string& folder);

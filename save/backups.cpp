@@ -6,6 +6,7 @@
 #include <new>
 
 #include "save/codec.h"
+#include "save/locations.h"
 
 namespace zt {
 namespace {
@@ -142,6 +143,54 @@ bool EndsLikeMarked(std::string_view name) {
   return mark != std::string_view::npos && IsPositionList(name.substr(mark + 1));
 }
 
+// The end of a shortened folder name: "~#" and eight small hexadecimal digits.
+constexpr std::string_view kHashMark = "~#";
+constexpr std::size_t kHashDigits = 8;
+constexpr std::size_t kHashedEnd = kHashMark.size() + kHashDigits;
+
+// Whether a name ends like a shortened folder name.
+bool EndsLikeHashed(std::string_view name) {
+  if (name.size() < kHashedEnd) return false;
+  const std::string_view end = name.substr(name.size() - kHashedEnd);
+  return end.starts_with(kHashMark) &&
+         std::all_of(end.begin() + kHashMark.size(), end.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The length of a name as the file system counts it: its UTF-8 bytes (a Linux disk under Wine or
+// Proton; never fewer than the UTF-16 units NTFS counts).
+std::size_t NameLength(std::string_view name) { return pf::GbkToUtf8(name).size(); }
+
+// FNV-1a of the slot's name and the take, as eight small hexadecimal digits.
+std::string HashDigits(std::string_view slotName, int take) {
+  std::uint32_t hash = 2166136261u;
+  const auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
+  for (char c : slotName) mix(static_cast<unsigned char>(c));
+  mix(static_cast<unsigned char>(take));
+  char digits[kHashDigits + 1];
+  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
+  return digits;
+}
+
+// The slot's name cut after as many whole characters as fit in `room` bytes of UTF-8.
+Text NameCutTo(const Text& slotName, std::size_t room) {
+  std::size_t end = 0, length = 0;
+  while (end < slotName.size()) {
+    const std::size_t n = CharLength(slotName, end);
+    const std::size_t more = NameLength(std::string_view(slotName).substr(end, n));
+    if (length + more > room) break;
+    length += more;
+    end += n;
+  }
+  return slotName.substr(0, end);
+}
+
+// The name of the file in a shortened copy folder that holds the slot's whole name (UTF-8).
+constexpr std::string_view kSlotNameFile = "存档名.txt";
+
+// How many shortened names a slot tries when the ones before are taken.
+constexpr int kHashedTakes = 9;
+
 }  // namespace
 
 Text BackupsRoot(const Text& localAppData) {
@@ -154,11 +203,20 @@ Text BackupFolder(const Text& localAppData, const Text& slotName) {
 
 Text CopyFolderName(const Text& slotName) {
   const std::string positions = CapitalPositions(slotName);
-  if (positions.empty() && !EndsLikeMarked(slotName)) return slotName;
-  return TextConcat(slotName, "~", positions);
+  Text name = slotName;
+  if (!positions.empty() || EndsLikeMarked(slotName) || EndsLikeHashed(slotName)) {
+    name = TextConcat(slotName, "~", positions);
+  }
+  return NameLength(name) <= kLongestFolderName ? name : CopyFolderName(slotName, 1);
+}
+
+Text CopyFolderName(const Text& slotName, int take) {
+  return TextConcat(NameCutTo(slotName, kLongestFolderName - kHashedEnd), kHashMark,
+                    HashDigits(slotName, take));
 }
 
 std::optional<Text> SlotNameOfCopyFolder(const Text& folderName) {
+  if (EndsLikeHashed(folderName)) return std::nullopt;
   const std::size_t mark = LastMark(folderName);
   if (mark != std::string_view::npos) {
     Text slot = folderName.substr(0, mark);
@@ -168,12 +226,69 @@ std::optional<Text> SlotNameOfCopyFolder(const Text& folderName) {
   return std::nullopt;
 }
 
+namespace {
+
+// Whether `folderName` is one of the shortened names of `slotName`.
+bool IsShortenedNameOf(const Text& folderName, const Text& slotName) {
+  for (int take = 1; take <= kHashedTakes; ++take) {
+    if (CopyFolderName(slotName, take) == folderName) return true;
+  }
+  return false;
+}
+
+// The slot a copy folder in `root` stands for: from its name, or for a shortened one, from the
+// name it starts with or the name file in it; nullopt when neither is the slot's.
+std::optional<Text> SlotOfCopyFolder(const Text& root, const Text& folderName) {
+  if (!EndsLikeHashed(folderName)) return SlotNameOfCopyFolder(folderName);
+  const Text uncut = folderName.substr(0, folderName.size() - kHashedEnd);
+  if (IsShortenedNameOf(folderName, uncut)) return uncut;
+  const Text inFile = DecodeSaveText(
+      ReadWholeFile(TextConcat(root, "\\", folderName, "\\", pf::Utf8ToGbk(kSlotNameFile))));
+  if (!inFile.empty() && IsShortenedNameOf(folderName, inFile)) return inFile;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Text> MakeCopyFolder(const Text& localAppData, const Text& slotName) {
+  const Text root = BackupsRoot(localAppData);
+  pf::IoError error = pf::IoError::kNone;
+  if (localAppData.empty() || !pf::CreateFolders(root, &error)) return std::nullopt;
+  const Text natural = CopyFolderName(slotName);
+  for (int take = EndsLikeHashed(natural) ? 1 : 0; take <= kHashedTakes; ++take) {
+    const Text name = take == 0 ? natural : CopyFolderName(slotName, take);
+    const Text folder = Join(root, name);
+    switch (StateOfName(root, name)) {
+      case NameState::kPresent:
+        if (SlotOfCopyFolder(root, name) == slotName) return folder;
+        break;  // another slot's (two names with the same digits): the next take
+      case NameState::kMissing:
+        if (!pf::CreateFolders(folder, &error)) return std::nullopt;
+        if (take > 0 && WriteWholeFile(Join(folder, pf::Utf8ToGbk(kSlotNameFile)),
+                                       EncodeSaveText(slotName)) != WriteOutcome::kWritten) {
+          return std::nullopt;
+        }
+        return folder;
+      case NameState::kTaken: break;  // the name leads to another entry: never into it
+      case NameState::kUnknown: return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+CopyOutcome KeepCopyOfSlot(const Text& localAppData, const Text& slotName, const Bytes& bytes,
+                           const pf::LocalTime& now) {
+  const std::optional<Text> folder = MakeCopyFolder(localAppData, slotName);
+  return folder ? KeepCopy(*folder, bytes, now) : CopyOutcome::kFailed;
+}
+
 std::vector<CopyFolder> ListCopyFolders(const Text& localAppData) {
   std::vector<CopyFolder> folders;
+  const Text root = BackupsRoot(localAppData);
   for (const pf::FolderEntry& entry :
-       pf::FindEntries(Join(pf::ExtendedLengthPath(BackupsRoot(localAppData)), "*.*"))) {
+       pf::FindEntries(Join(pf::ExtendedLengthPath(root), "*.*"))) {
     if (!entry.isFolder || entry.name == "." || entry.name == "..") continue;
-    const std::optional<Text> slot = SlotNameOfCopyFolder(entry.name);
+    const std::optional<Text> slot = SlotOfCopyFolder(root, entry.name);
     folders.push_back(CopyFolder{entry.name, slot.value_or(entry.name), slot.has_value()});
   }
   std::sort(folders.begin(), folders.end(),

@@ -7,7 +7,12 @@
 // no capital letter, else the name followed by "~" and where its capitals stand ("Nova~1"), so
 // that slots whose names differ only in letter case ("nova", "Nova": Wine, Proton and Windows
 // folders marked case-sensitive keep both) never share a folder on a file system that ignores
-// letter case. A copy is named by the local date and time it was made, with "-2", "-3", ...
+// letter case. A name that would pass the file system's 255 (UTF-8 bytes on a Linux disk, UTF-16
+// units on NTFS) is cut and ends in "~#" and a short hash of the slot's name, and the folder
+// holds the whole name in a file. A folder is found and made by its exact name in a listing of
+// the folder of copies: when the name leads to another entry (one whose name differs in letter
+// case only, or whose 8.3 short name it is), the slot takes the next shortened name instead.
+// A copy is named by the local date and time it was made, with "-2", "-3", ...
 // before ".txt" for later takes of the same name. A copy is whole or absent: it is written like
 // the save itself, through a temporary file beside it, flushed, then renamed.
 //
@@ -20,6 +25,7 @@
 // byte for byte the same as the newest one is not made again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -39,28 +45,45 @@ inline constexpr std::string_view kBackupsUnderAppData = "Zentravo修改器\\备
 // <localAppData>\Zentravo修改器\备份 (code page 936): the folder of every slot's copy folder.
 Text BackupsRoot(const Text& localAppData);
 
-// <localAppData>\Zentravo修改器\备份\<CopyFolderName(slotName)> (code page 936).
+// <localAppData>\Zentravo修改器\备份\<CopyFolderName(slotName)> (code page 936): the slot's
+// copy folder unless another entry takes that name (MakeCopyFolder says which it is).
 Text BackupFolder(const Text& localAppData, const Text& slotName);
+
+// The longest folder name, in UTF-8 bytes (ext4 and the other Linux disks count bytes; NTFS counts
+// UTF-16 units, never more).
+inline constexpr std::size_t kLongestFolderName = 255;
 
 // The name of a slot's copy folder: the slot's name as it is when no character of it has a
 // capital form (A to Z, and the full-width Latin, Greek, Cyrillic capitals and capital Roman
 // numerals of code page 936), else the name, "~" and the positions of those characters (the
 // first character is 1) joined by ".": "Nova" -> "Nova~1", "NoVa" -> "NoVa~1.3", "星河" -> "星河".
-// A name that already ends in "~" and such a list is marked too ("a~1" -> "a~1~"), so every
-// slot name gives its own folder name, also ignoring letter case.
+// A name that already ends in "~" and such a list, or like a shortened name (below), is marked
+// too ("a~1" -> "a~1~"), so every slot name gives its own folder name, also ignoring letter
+// case. A name longer than kLongestFolderName becomes CopyFolderName(slotName, 1).
 Text CopyFolderName(const Text& slotName);
+// A shortened name, taken when the one before is too long or taken by another entry: the slot's
+// name cut to leave room, "~#" and eight hexadecimal digits of the name and the take
+// ("星…星~#0c3f9a21"). Names ending like one are marked in CopyFolderName, so the two never meet.
+Text CopyFolderName(const Text& slotName, int take);
 
 // The slot name a copy folder's name stands for (the inverse of CopyFolderName); nullopt for a
-// name CopyFolderName never gives.
+// name CopyFolderName never gives, and for every shortened name (ListCopyFolders reads those).
 std::optional<Text> SlotNameOfCopyFolder(const Text& folderName);
 
-// A slot's copy folder under BackupsRoot, found by listing it.
+// The slot's copy folder, made when missing (with the folders above it): CopyFolderName(slotName)
+// when a folder of exactly that name is there or nothing answers to it, else the first shortened
+// name that is the slot's own or free. nullopt when none could be made.
+std::optional<Text> MakeCopyFolder(const Text& localAppData, const Text& slotName);
+
+// A slot's copy folder under BackupsRoot, found by listing it; a shortened name is read back
+// from the file in the folder that holds the whole name.
 struct CopyFolder {
   Text folderName;  // the folder's own name
   Text slotName;    // the slot's name as the folder says
   // False for a folder named before copy folders told letter case apart (its name is not one
   // CopyFolderName gives): its copies are of the slot named so, or of one whose name differs
-  // from it only in letter case.
+  // from it only in letter case. False also for a shortened name whose file of the whole name
+  // is gone or names another slot: slotName is then the folder's own name.
   bool exactName;
 };
 // Every slot's copy folder under <localAppData>\Zentravo修改器\备份, ordered by folder name;
@@ -121,5 +144,9 @@ enum class CopyOutcome {
 // newest copy likewise, so it never lies in memory whole. kFailed also when `file` cannot be read.
 [[nodiscard]] CopyOutcome KeepCopyOfFile(const Text& folder, const Text& file,
                                          const platform::LocalTime& now);
+
+// KeepCopy in the slot's copy folder (MakeCopyFolder); kFailed when that cannot be made.
+[[nodiscard]] CopyOutcome KeepCopyOfSlot(const Text& localAppData, const Text& slotName,
+                                         const Bytes& bytes, const platform::LocalTime& now);
 
 }  // namespace zt

@@ -1,5 +1,7 @@
 #include "save/locations.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 
 namespace zt {
@@ -27,6 +29,15 @@ Text SaveRoot() {
 
 Text SlotFilePath(const Text& slotName) {
   return TextConcat(SaveRoot(), "\\", slotName, kSlotFile);
+}
+
+NameState StateOfName(const Text& folder, const Text& name) {
+  const Text parent = platform::ExtendedLengthPath(folder);
+  const std::optional<std::vector<Text>> names = platform::EntryNames(parent);
+  if (!names) return NameState::kUnknown;
+  if (std::find(names->begin(), names->end(), name) != names->end()) return NameState::kPresent;
+  return platform::PathExists(TextConcat(parent, "\\", name)) ? NameState::kTaken
+                                                                 : NameState::kMissing;
 }
 
 Int ListSubfolders(const Text& folder, TextArray& names) {

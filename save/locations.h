@@ -21,6 +21,19 @@ Text SaveRoot();
 // The save root + "\" + slotName + "\ini.txt"; the save root is looked up anew.
 Text SlotFilePath(const Text& slotName);
 
+// What answers to a name in a folder. The system's own lookup by path ignores letter case and
+// takes 8.3 short names (Windows; Wine also on a case-sensitive Linux disk, and also through
+// "\\?\" paths): "Nova" finds a folder "nova", "nova~dmp.6" finds "Nova Archive~1.6". Only a
+// listing of the folder tells whether an entry has exactly the name.
+enum class NameState {
+  kPresent,  // an entry of exactly this name (the slot's own folder, unless a file took it)
+  kMissing,  // nothing: a folder made by this name is a new one of its own
+  kTaken,    // no entry of exactly this name, yet the name leads somewhere: a folder whose name
+             // differs in letter case only, or one whose short name it is
+  kUnknown,  // the folder could not be listed
+};
+NameState StateOfName(const Text& folder, const Text& name);
+
 // Appends to `names` the name of every sub-folder of `folder` whose name does not begin with
 // ".", in the system's order (hidden, system and read-only folders are taken like any other), and
 // returns the member count of `names` afterwards. A folder that does not exist or cannot be

@@ -9,7 +9,12 @@
 #include <tuple>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "platform/platform.h"
+#include "save/codec.h"
 #include "tests/fault_sweep.h"
 #include "tests/native_errors.h"
 #include "tests/test_files.h"
@@ -183,6 +188,83 @@ TEST(CopyFolders, OneFolderPerExactSlotName) {
   }
 }
 
+// The capitals a file system folds are marked up to the edges of each range of the table, and
+// the small forms and the characters just beside the ranges are not (code page 936 bytes).
+TEST(CopyFolders, CapitalsAtTheEdgesOfEachRange) {
+  const struct {
+    const char* what;
+    const char* character;
+    bool capital;
+  } cases[] = {
+      {"A", "A", true},           {"Z", "Z", true},           {"a", "a", false},
+      {"z", "z", false},          {"@", "@", false},          {"[", "[", false},
+      {"Ａ", "\xA3\xC1", true},   {"Ｚ", "\xA3\xDA", true},   {"ａ", "\xA3\xE1", false},
+      {"ｚ", "\xA3\xFA", false},  {"＠", "\xA3\xC0", false},  {"［", "\xA3\xDB", false},
+      {"Α", "\xA6\xA1", true},    {"Ω", "\xA6\xB8", true},    {"α", "\xA6\xC1", false},
+      {"ω", "\xA6\xD8", false},   {"after Ω", "\xA6\xB9", false},
+      {"А", "\xA7\xA1", true},    {"Я", "\xA7\xC1", true},    {"а", "\xA7\xD1", false},
+      {"я", "\xA7\xF1", false},   {"after Я", "\xA7\xC2", false},
+      {"Ⅰ", "\xA2\xF1", true},    {"Ⅻ", "\xA2\xFC", true},    {"ⅰ", "\xA2\xA1", false},
+      {"before Ⅰ", "\xA2\xF0", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The character second, so that its position shows: "x" + c + "x".
+    const Text slot = TextConcat("x", c.character, "x");
+    const Text folder = CopyFolderName(slot);
+    EXPECT_EQ(folder, c.capital ? TextConcat(slot, "~2") : slot);
+    EXPECT_EQ(SlotNameOfCopyFolder(folder), slot);
+  }
+}
+
+// A copy folder's name stays within 255 bytes of UTF-8 (a Linux disk under Wine or Proton; NTFS
+// counts UTF-16 units, never more) whatever the slot's name: a long one is cut and ends in "~#"
+// and eight hexadecimal digits that tell the slot's names apart, also in letter case. Names that
+// end like that by themselves are marked, so no slot's name is taken for a shortened one.
+TEST(CopyFolders, LongNamesAreCutWithAHash) {
+  const std::string star = "星";
+  std::string longest;
+  for (int i = 0; i < 84; ++i) longest += star;
+  const struct {
+    const char* what;
+    std::string slot;  // UTF-8
+    bool cut;
+  } cases[] = {
+      {"84 Chinese characters and two capitals", longest + "AB", true},
+      {"the same with two small letters", longest + "ab", false},
+      {"the same, other capitals", longest + "AC", true},
+      {"255 small letters", std::string(255, 'a'), false},
+      {"255 capitals", std::string(255, 'N'), true},
+      {"a capital after 251 small letters (\"~252\" passes 255)", std::string(251, 'n') + "N",
+       true},
+      {"a capital after 250 small letters (255 with \"~251\")", std::string(250, 'n') + "N",
+       false},
+  };
+  std::vector<Text> folded;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Text slot = platform::Utf8ToGbk(c.slot);
+    const Text folder = CopyFolderName(slot);
+    const std::string utf8 = platform::GbkToUtf8(folder);
+    EXPECT_LE(utf8.size(), kLongestFolderName);
+    EXPECT_EQ(folder == CopyFolderName(slot, 1), c.cut);
+    if (c.cut) {
+      EXPECT_EQ(utf8.substr(utf8.size() - 10, 2), "~#");
+      EXPECT_GT(utf8.size(), kLongestFolderName - 3);  // cut where the room ends
+      EXPECT_EQ(SlotNameOfCopyFolder(folder), std::nullopt);  // read from the folder's file
+    } else {
+      EXPECT_EQ(SlotNameOfCopyFolder(folder), slot);
+    }
+    EXPECT_NE(CopyFolderName(slot, 1), CopyFolderName(slot, 2));
+    folded.push_back(TextToLower(folder));
+  }
+  std::sort(folded.begin(), folded.end());
+  EXPECT_EQ(std::adjacent_find(folded.begin(), folded.end()), folded.end());
+  const Text looksCut = TextConcat("nova", CopyFolderName("nova", 1).substr(4));
+  EXPECT_EQ(CopyFolderName(looksCut), TextConcat(looksCut, "~"));
+  EXPECT_EQ(SlotNameOfCopyFolder(TextConcat(looksCut, "~")), looksCut);
+}
+
 #ifdef _WIN32
 // The extended-length form of a path, which reaches exactly the named file: on a drive, and on a
 // network share (a roaming or redirected profile).
@@ -238,6 +320,14 @@ class KeepCopyTest : public ::testing::Test {
 #else
   const Text folder_ = platform::Utf8ToGbk("C:\\local\\Zentravo修改器\\备份\\星河");
 #endif
+  // The local application data folder the copies' folders lie under ("local", above folder_).
+  Text AppData() const {
+#ifdef _WIN32
+    return TextConcat(test::TextPath(drive_.fs()), "\\local");
+#else
+    return "C:\\local";
+#endif
+  }
   fs::path OnDisk() const {
     return drive_.fs() / test::FsPath(platform::Utf8ToGbk("local/Zentravo修改器/备份/星河"));
   }
@@ -296,6 +386,32 @@ TEST_F(KeepCopyTest, BytesTheNewestCopyHoldsAreNotCopiedAgain) {
   EXPECT_EQ(Names().size(), 4u);
 }
 
+// A save that is the start of the newest copy, or that the newest copy is the start of, is
+// another save: it gets its own copy, as the copies kept show.
+TEST_F(KeepCopyTest, ASaveThatIsTheStartOfTheNewestCopyIsCopied) {
+  const struct {
+    const char* what;
+    Bytes newest;
+    Bytes save;
+  } cases[] = {
+      {"the save is the newest copy's start", "abcdef", "abc"},
+      {"the newest copy is the save's start", "abc", "abcdef"},
+      {"an empty save", "abc", ""},
+      {"a save one byte short of a large copy", Bytes(2 * 1024 * 1024 + 1, 'x'),
+       Bytes(2 * 1024 * 1024, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(drive_.fs() / "local");
+    ASSERT_EQ(KeepCopy(folder_, c.newest, kNoon), CopyOutcome::kMade);
+    EXPECT_EQ(KeepCopy(folder_, c.save, SecondsAfter(kNoon, 1)), CopyOutcome::kMade);
+    const std::vector<std::string> names = Names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(test::ReadBytes(OnDisk() / names[0]), c.newest);
+    EXPECT_EQ(test::ReadBytes(OnDisk() / names[1]), c.save);
+  }
+}
+
 // Copies named ahead of the clock (a clock set back by hand, a dead clock battery, the autumn
 // hour): the first copy stays, the copy just made stays and is the newest, and retention lets go
 // of the oldest others.
@@ -337,11 +453,7 @@ TEST_F(KeepCopyTest, AClockSetBackKeepsTheFirstAndTheNewCopy) {
 // What the restore dialog lists: each slot's copy folder with the slot's name, and a slot's
 // copies newest first with the first one marked.
 TEST_F(KeepCopyTest, CopyFoldersAndCopiesListBack) {
-#ifdef _WIN32
-  const Text appData = TextConcat(test::TextPath(drive_.fs()), "\\local");
-#else
-  const Text appData = "C:\\local";
-#endif
+  const Text appData = AppData();
   const Text chinese = platform::Utf8ToGbk("星河");
   for (const Text& slot : {Text("nova"), Text("Nova"), chinese}) {
     for (int i = 0; i < 3; ++i) {
@@ -374,6 +486,77 @@ TEST_F(KeepCopyTest, CopyFoldersAndCopiesListBack) {
                                 test::FsPath(copies[i].fileName)),
                 f.slotName + std::to_string(2 - i));
     }
+  }
+}
+
+// Each slot keeps its copies in a folder of its own, found by its exact name: a slot named like
+// another folder's 8.3 short name ("nova~dmp.6" is the short name Wine gives "Nova
+// Archive~1.6") or like an older folder in another letter case takes a shortened name instead
+// of going into that folder. A long name is cut and read back whole. Natively no lookup folds
+// names, and each slot's own folder is the one its name gives.
+TEST_F(KeepCopyTest, EachSlotKeepsItsCopiesInAFolderOfItsOwn) {
+  const Text appData = AppData();
+  std::string stars;
+  for (int i = 0; i < 84; ++i) stars += "星";
+  const Text archive = "Nova Archive";
+  const Text longName = platform::Utf8ToGbk(stars + "AB");
+  ASSERT_TRUE(MakeCopyFolder(appData, archive).has_value());
+  // An older folder named in another letter case than its slot's name gives now.
+  ASSERT_TRUE(platform::CreateFolders(TextConcat(BackupsRoot(appData), "\\Vega"), nullptr));
+  std::vector<Text> slots = {archive, longName, "vega"};
+#ifdef _WIN32
+  // The short name the system gives the archive's folder, when it gives one.
+  const std::wstring archiveFolder =
+      (OnDisk().parent_path() / test::FsPath(CopyFolderName(archive))).wstring();
+  wchar_t shortPath[MAX_PATH] = {};
+  ASSERT_NE(GetShortPathNameW(archiveFolder.c_str(), shortPath, MAX_PATH), 0u);
+  const Text shortName = TextToLower(test::TextPath(fs::path(shortPath).filename()));
+  if (shortName != TextToLower(CopyFolderName(archive))) slots.push_back(shortName);
+#endif
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    SCOPED_TRACE(platform::GbkToUtf8(slots[i]));
+    ASSERT_EQ(KeepCopyOfSlot(appData, slots[i], slots[i], SecondsAfter(kNoon, static_cast<int>(i))),
+              CopyOutcome::kMade);
+  }
+  // Every slot's folder lists back with its slot's name and holds its copy alone.
+  const std::vector<CopyFolder> folders = ListCopyFolders(appData);
+  for (const Text& slot : slots) {
+    SCOPED_TRACE(platform::GbkToUtf8(slot));
+    const auto found = std::find_if(folders.begin(), folders.end(),
+                                    [&](const CopyFolder& f) { return f.slotName == slot; });
+    ASSERT_NE(found, folders.end());
+    EXPECT_TRUE(found->exactName);
+    EXPECT_LE(platform::GbkToUtf8(found->folderName).size(), kLongestFolderName);
+    const std::optional<Text> again = MakeCopyFolder(appData, slot);
+    EXPECT_EQ(again, TextConcat(BackupsRoot(appData), "\\", found->folderName));
+    const std::vector<KeptCopy> copies = CopiesNewestFirst(*again);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(TextConcat(*again, "\\", copies[0].fileName)), slot);
+  }
+  // The older folder keeps what it held (nothing) and is no slot's of today.
+  EXPECT_TRUE(CopiesNewestFirst(TextConcat(BackupsRoot(appData), "\\Vega")).empty());
+}
+
+// The names in a folder exactly as the file system keeps them, letter case and all; none for a
+// folder that is not there; nullopt when the listing fails, at its start or midway.
+TEST_F(KeepCopyTest, EntryNamesAreExactAndAFailedListingIsNone) {
+  ASSERT_TRUE(platform::CreateFolders(folder_, nullptr));
+  const std::vector<Text> names = {"Nova Archive~1.6", "nova", platform::Utf8ToGbk("星河")};
+  for (const Text& name : names) test::WriteBytes(OnDisk() / test::FsPath(name), "x");
+  ASSERT_TRUE(platform::CreateFolders(TextConcat(folder_, "\\Sub"), nullptr));
+  std::optional<std::vector<Text>> listed = platform::EntryNames(folder_);
+  ASSERT_TRUE(listed.has_value());
+  std::sort(listed->begin(), listed->end());
+  std::vector<Text> expected = names;
+  expected.push_back("Sub");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(*listed, expected);
+  EXPECT_EQ(platform::EntryNames(TextConcat(folder_, "\\missing")), std::vector<Text>{});
+  for (int nth : {1, 2, 4}) {
+    SCOPED_TRACE(nth);
+    platform::faults::Arm({platform::faults::Call::kListFolder, nth, test::kIoFailure});
+    EXPECT_EQ(platform::EntryNames(folder_), std::nullopt);
+    platform::faults::Reset();
   }
 }
 

@@ -1367,6 +1367,44 @@ TEST_F(HandlersTest, AFolderNamedWithATrailingDotIsNotItsTwin) {
   EXPECT_TRUE(test::Listing(tree().BackupFolder("Nova")).empty());
 }
 
+// Slot "Nova" listed, then its folder gone and "nova" (another slot, made on the Linux side where
+// the game's prefix lives) there instead: Windows, Wine and Proton find nova's folder for "Nova".
+// A tick of Nova's box loads nothing and a press on it writes nothing, so nova's save never
+// shows under Nova's name nor takes Nova's values, and no copy is filed under the wrong slot.
+TEST_F(HandlersTest, ASlotIsLoadedAndWrittenOnlyThroughItsExactFolderName) {
+  const Bytes novas = SaveText("1500", "12");
+  const struct {
+    const char* what;
+    bool tickFirst;  // ticked while Nova's folder was there (the press then meets nova's bytes)
+    std::string_view message;
+  } cases[] = {
+      {"ticked after the change", false, kNothingLoadedMessage},
+      {"ticked before the change", true, kWriteFailedMessage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove_all(tree().Root(), ignored);
+    fs::remove_all(tree().BackupsRoot(), ignored);
+    ForgetSlotRecords();
+    tree().WriteSlotFile("Nova", novas);  // the same bytes as nova's: the load's record knows them
+    HeadlessWindow w;
+    w.Click(Control::kFindSlotsButton);
+    if (c.tickFirst) w.Click(Control::kSlotBox1);
+    fs::remove_all(tree().Root() / "Nova");
+    tree().WriteSlotFile("nova", novas);
+    if (!c.tickFirst) {
+      w.Click(Control::kSlotBox1);
+      EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "");
+    }
+    Write(w, "2000", "30");
+    EXPECT_EQ(w.Messages(), std::vector<Text>{Message(c.message)});
+    EXPECT_EQ(tree().ReadSlotFile("nova"), novas);
+    EXPECT_TRUE(tree().Copies("nova").empty());
+    EXPECT_TRUE(tree().Copies("Nova").empty());
+  }
+}
+
 // A slot file that is a link into a synced folder: still a link after the press, the file it
 // leads to holds the new bytes, the copy holds that file's old bytes, and no temporary file is
 // left beside either.

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "app/messages.h"
 #include "app/restore_list.h"
 #include "app/slot_records.h"
@@ -389,6 +393,152 @@ TEST_F(RestoreTest, AMissingSlotFolderIsMadeAgain) {
   EXPECT_EQ(CopiesOf("gone").size(), 1u);
 }
 
+// Slots "nova" and "Nova" live side by side on a Linux disk (the game's prefix under Proton);
+// with Nova's folder gone, restoring Nova's copy must not reach nova's folder, which Windows,
+// Wine and Proton find for "Nova". Under Windows the restore is refused and nothing is written;
+// natively a lookup tells the names apart, so Nova's folder is made again beside nova's.
+TEST_F(RestoreTest, ARestoreNeverReachesAFolderWhoseNameDiffersInLetterCase) {
+  const Bytes novas = SaveText("111", "1");
+  tree().WriteSlotFile("nova", novas);
+  PutCopy("Nova", "ini-20261213-120000.txt", SaveText("2222", "22"));
+  EXPECT_FALSE(SlotFolderExists("Nova"));
+  EXPECT_TRUE(SlotFolderExists("nova"));
+  HeadlessWindow w;
+  const RestoreOutcome outcome = RestoreCopy(w, RequestFor("Nova", "ini-20261213-120000.txt"));
+  EXPECT_EQ(tree().ReadSlotFile("nova"), novas);
+  EXPECT_TRUE(tree().Copies("nova").empty());
+  EXPECT_EQ(CopiesOf("Nova").size(), 1u);  // nova's save was not filed among Nova's copies
+#ifdef _WIN32
+  EXPECT_EQ(outcome, RestoreOutcome::kNameTaken);
+  EXPECT_EQ(w.Messages(), std::vector<Text>{Message(kRestoreNameTakenMessage)});
+  EXPECT_EQ(test::Listing(tree().Root()), std::vector<std::string>{"nova"});
+#else
+  EXPECT_EQ(outcome, RestoreOutcome::kRestored);
+  EXPECT_EQ(test::Listing(tree().Root()), (std::vector<std::string>{"Nova", "nova"}));
+  EXPECT_EQ(tree().ReadSlotFile("Nova"), SaveText("2222", "22"));
+#endif
+}
+
+#ifdef _WIN32
+// A slot whose folder is gone, named like the short (8.3) name the system gives another slot's
+// folder ("NOVAAR~1" for "Nova Archive"): the lookup of that name finds the other folder, so the
+// restore is refused and nothing is written. (Where the disk gives no short names there is
+// nothing to test.)
+TEST_F(RestoreTest, ARestoreNeverReachesAFolderByItsShortName) {
+  const Bytes archive = SaveText("333", "3");
+  tree().WriteSlotFile("Nova Archive", archive);
+  wchar_t shortPath[MAX_PATH] = {};
+  const std::wstring folder = (tree().Root() / "Nova Archive").wstring();
+  ASSERT_NE(GetShortPathNameW(folder.c_str(), shortPath, MAX_PATH), 0u);
+  const Text alias = test::TextPath(fs::path(shortPath).filename());
+  if (alias == "Nova Archive") GTEST_SKIP() << "no short names on this disk";
+  PutCopy(alias, "ini-20261213-120000.txt", SaveText("4444", "44"));
+  EXPECT_FALSE(SlotFolderExists(alias));
+  HeadlessWindow w;
+  EXPECT_EQ(RestoreCopy(w, RequestFor(alias, "ini-20261213-120000.txt")),
+            RestoreOutcome::kNameTaken);
+  EXPECT_EQ(w.Messages(), std::vector<Text>{Message(kRestoreNameTakenMessage)});
+  EXPECT_EQ(tree().ReadSlotFile("Nova Archive"), archive);
+  EXPECT_EQ(test::Listing(tree().Root()), std::vector<std::string>{"Nova Archive"});
+  EXPECT_TRUE(tree().Copies("Nova Archive").empty());
+}
+#endif
+
+// A restore that would make a fifth slot folder is refused before anything is written or copied:
+// the next "查找公司名" would end the editor ("暂时不支持超过4个存档！"). A folder whose name
+// begins with "." is no slot, and a slot whose folder is there makes none.
+TEST_F(RestoreTest, ARestoreNeverMakesAFifthSlotFolder) {
+  const struct {
+    const char* what;
+    std::vector<const char*> folders;
+    const char* slot;
+    RestoreOutcome outcome;
+  } cases[] = {
+      {"four slots, a fifth is gone", {"a", "b", "c", "d"}, "gone", RestoreOutcome::kTooManySlots},
+      {"three slots and a dot folder", {"a", "b", "c", ".sync"}, "gone",
+       RestoreOutcome::kRestored},
+      {"four slots, one of them restored", {"a", "b", "c", "d"}, "d", RestoreOutcome::kRestored},
+      {"five slots, one of them restored", {"a", "b", "c", "d", "e"}, "e",
+       RestoreOutcome::kRestored},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove_all(tree().Root(), ignored);
+    fs::remove_all(tree().BackupsRoot(), ignored);
+    for (const char* folder : c.folders) tree().WriteSlotFile(folder, SaveText("1", "1"));
+    PutCopy(c.slot, "ini-20261213-120000.txt", SaveText("5555", "55"));
+    const std::vector<std::string> before = test::Listing(tree().Root());
+    HeadlessWindow w;
+    EXPECT_EQ(RestoreCopy(w, RequestFor(c.slot, "ini-20261213-120000.txt")), c.outcome);
+    if (c.outcome == RestoreOutcome::kTooManySlots) {
+      EXPECT_EQ(w.Messages(), std::vector<Text>{Message(kRestoreTooManySlotsMessage)});
+      EXPECT_EQ(test::Listing(tree().Root()), before);
+      EXPECT_EQ(CopiesOf(c.slot).size(), 1u);
+    } else {
+      EXPECT_EQ(w.Messages(), std::vector<Text>{Message(kRestoredMessage)});
+      EXPECT_EQ(tree().ReadSlotFile(c.slot), SaveText("5555", "55"));
+    }
+  }
+}
+
+// A current save that is there but cannot be read has no copy to keep: the restore stops before
+// the replace and says so, and the save keeps its bytes.
+TEST_F(RestoreTest, ACurrentSaveThatCannotBeReadIsNotReplaced) {
+  const Bytes current = SaveText("9999", "99");
+  const struct {
+    const char* what;
+    Call call;  // the chosen copy is read first: its open and its one read are the first
+  } cases[] = {
+      {"the save cannot be opened", Call::kOpen},
+      {"the save cannot be read", Call::kRead},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove_all(tree().BackupsRoot(), ignored);
+    tree().WriteSlotFile("slot", current);
+    PutCopy("slot", "ini-20251213-120000.txt", SaveText("1500", "12"));
+    HeadlessWindow w;
+    platform::faults::Arm({c.call, 2, test::kIoFailure});
+    const RestoreOutcome outcome = RestoreCopy(w, RequestFor("slot", "ini-20251213-120000.txt"));
+    const bool fired = platform::faults::Fired() > 0;
+    platform::faults::Reset();
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(outcome, RestoreOutcome::kBackupFailed);
+    EXPECT_EQ(w.Messages(), std::vector<Text>{Message(kBackupFailedMessage)});
+    EXPECT_EQ(tree().ReadSlotFile("slot"), current);
+    EXPECT_EQ(CopiesOf("slot").size(), 1u);
+  }
+}
+
+// A slot whose name is near the length limit (84 × "星" and two capitals: its copy folder's name
+// would pass 255 bytes) is edited and restored like any other: its copies lie in a shortened
+// folder, which the list names after the whole slot.
+TEST_F(RestoreTest, ASlotWithALongNameIsEditedAndRestored) {
+  std::string stars;
+  for (int i = 0; i < 84; ++i) stars += "星";
+  const Text slot = Utf8ToGbk(stars + "AB");
+  const Bytes before = SaveText("1500", "12");
+  tree().WriteSlotFile(slot, before);
+  HeadlessWindow w;
+  Load(w, slot);
+  w.Type(Control::kNewMoneyBox, "2000");
+  w.Click(Control::kWriteButton);
+  ASSERT_EQ(w.Messages(), std::vector<Text>{Message(kChangedMessage)});
+  EXPECT_EQ(tree().ReadSlotFile(slot), SaveText("2000", "12"));
+
+  const std::vector<CopiedSlot> slots = SlotsWithCopies();
+  ASSERT_EQ(slots.size(), 1u);
+  EXPECT_EQ(slots[0].name, slot);
+  const std::vector<CopyRow> rows = ListCopies(slots[0].folder);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(RestoreCopy(w, RestoreRequest{slots[0].name, rows[0].path, rows[0].madeAt}),
+            RestoreOutcome::kRestored);
+  EXPECT_EQ(tree().ReadSlotFile(slot), before);
+  EXPECT_EQ(ListCopies(slots[0].folder).size(), 2u);
+}
+
 // Each refusal before the write: nothing changes and the player is told why.
 TEST_F(RestoreTest, ARefusedRestoreChangesNothing) {
   const Bytes current = SaveText("9999", "99");
@@ -433,16 +583,100 @@ TEST_F(RestoreTest, ARefusedRestoreChangesNothing) {
   }
 }
 
+// What a restore says when call `i` of its calls (as test::RecordCalls gives them) fails, by the
+// step the call belongs to, in the order the restore takes them:
+//   reading the chosen copy          kCopyUnreadable (a failed close after the read, and the
+//                                    save root looked up: nothing)
+//   listing the save root            kWriteFailed: whether the slot's folder is there by its
+//                                    exact name cannot be told
+//   reading the current save         kBackupFailed: no copy of it can be kept (close: nothing)
+//   listing the folder of copies     kBackupFailed: the slot's copy folder cannot be told
+//   writing the copy, to its rename  kBackupFailed
+//   writing the save, to its rename  kWriteFailed (closing what was only looked at, and the
+//                                    attributes passed on: nothing)
+// Every other call (looking up the save root and the folders above the copies, listing the
+// slot's copies, comparing with the newest, what follows a rename) changes nothing: kRestored.
+RestoreOutcome OutcomeWhenFailing(const std::vector<std::string>& calls, std::size_t i) {
+  const auto is = [](const std::string& call, std::initializer_list<const char*> starts) {
+    for (const char* start : starts) {
+      if (call.rfind(start, 0) == 0) return true;
+    }
+    return false;
+  };
+  const auto listing = [&](const std::string& call) {
+    return is(call, {"opendir", "readdir", "FindFirstFileW", "FindNextFileW"});
+  };
+  const auto closing = [&](const std::string& call) { return is(call, {"close", "CloseHandle"}); };
+  // The first call at or after `from` that `holds`; calls.size() when none.
+  const auto first = [&](std::size_t from, const auto& holds) {
+    while (from < calls.size() && !holds(calls[from])) ++from;
+    return from;
+  };
+  const auto temporary = [&](const char* of) {
+    return [&, of](const std::string& call) {
+      return is(call, {"open ", "CreateFileW "}) &&
+             call.find(".zentravo-0.tmp") != std::string::npos &&
+             call.find(of) != std::string::npos;
+    };
+  };
+  const auto renaming = [&](const std::string& call) { return is(call, {"rename", "MoveFileExW"}); };
+  const std::size_t rootList = first(0, listing);
+  const std::size_t rootEnd = first(rootList, [&](const std::string& c) { return !listing(c); });
+  const std::size_t current = first(rootEnd, [&](const std::string& c) {
+    return is(c, {"open ini.txt O_RDONLY", "CreateFileW ini.txt GENERIC_READ"});
+  });
+  const std::size_t currentEnd = first(current, closing);
+  const std::size_t copiesList = first(currentEnd, [&](const std::string& c) {
+    return c == "opendir 备份" || c == "FindFirstFileW *";
+  });
+  const std::size_t copiesEnd = first(copiesList + 1, [&](const std::string& c) {
+    return !listing(c) || is(c, {"opendir", "FindFirstFileW"});
+  });
+  const std::size_t copyTemporary = first(currentEnd, temporary(" ini-"));
+  const std::size_t copyRename = first(copyTemporary, renaming);
+  const std::size_t writeTemporary = first(currentEnd, temporary(" ini.txt."));
+  const std::size_t writeRename = first(writeTemporary, renaming);
+
+  const std::string& call = calls[i];
+  if (i < rootList) {
+    return closing(call) || call.find("Archives") != std::string::npos
+               ? RestoreOutcome::kRestored
+               : RestoreOutcome::kCopyUnreadable;
+  }
+  if (i < rootEnd) return RestoreOutcome::kWriteFailed;
+  if (i >= current && i <= currentEnd) {
+    return closing(call) ? RestoreOutcome::kRestored : RestoreOutcome::kBackupFailed;
+  }
+  if ((i >= copiesList && i < copiesEnd) || (i >= copyTemporary && i <= copyRename)) {
+    return RestoreOutcome::kBackupFailed;
+  }
+  if (i >= writeTemporary && i <= writeRename) {
+    if (is(call, {"chmod", "SetFileAttributesW"})) return RestoreOutcome::kRestored;
+    // Only the close of the written file counts; the others close what was only looked at.
+    if (closing(call) && !is(calls[i - 1], {"fsync", "FlushFileBuffers"})) {
+      return RestoreOutcome::kRestored;
+    }
+    return RestoreOutcome::kWriteFailed;
+  }
+  return RestoreOutcome::kRestored;
+}
+
 // Every system call of a restore fails in turn: reading the copy, reading and keeping the current
-// save, replacing it. The save is then either as it was, with the failed step said, or the copy's
-// bytes with the old ones kept as a copy; nothing is left beside the save or among the copies.
+// save, replacing it. Each failing call gives the one outcome its step says (OutcomeWhenFailing),
+// and the message that goes with it: the save is either as it was, or the copy's bytes with the
+// old ones kept as a copy; nothing is left beside the save or among the copies.
 TEST_F(RestoreTest, EveryFailingStepLeavesTheSaveWholeAndIsReported) {
   const Bytes current = SaveText("9999", "99");
   const Bytes restored = SaveText("1500", "12");
-  const std::vector<Text> failures = {
-      Message(kRestoreCopyUnreadableMessage), Message(kBackupFailedMessage),
-      Message(kRestoreFolderFailedMessage), Message(kRestoreWriteFailedMessage),
-      Message(kRestoreChangedMeanwhileMessage)};
+  const auto messageOf = [](RestoreOutcome outcome) -> std::string_view {
+    switch (outcome) {
+      case RestoreOutcome::kRestored: return kRestoredMessage;
+      case RestoreOutcome::kCopyUnreadable: return kRestoreCopyUnreadableMessage;
+      case RestoreOutcome::kBackupFailed: return kBackupFailedMessage;
+      case RestoreOutcome::kWriteFailed: return kRestoreWriteFailedMessage;
+      default: return "(no failing call gives this)";
+    }
+  };
   std::optional<HeadlessWindow> w;
   RestoreOutcome outcome = RestoreOutcome::kWriteFailed;
   const auto prepare = [&] {
@@ -456,17 +690,17 @@ TEST_F(RestoreTest, EveryFailingStepLeavesTheSaveWholeAndIsReported) {
     w.emplace();
     outcome = RestoreCopy(*w, RequestFor("slot", "ini-20251213-120000.txt"));
   };
-  int refused = 0;
-  test::FailEachCall(prepare, run, test::kIoFailure, [&](const test::FailedCall&) {
-    ASSERT_EQ(w->Messages().size(), 1u);
+  prepare();
+  const std::vector<std::string> calls = test::RecordCalls(run);
+  test::FailEachCall(prepare, run, test::kIoFailure, [&](const test::FailedCall& failed) {
+    const RestoreOutcome expected = OutcomeWhenFailing(calls, failed.index);
+    EXPECT_EQ(outcome, expected);
+    EXPECT_EQ(w->Messages(), std::vector<Text>{Message(messageOf(expected))});
     if (outcome == RestoreOutcome::kRestored) {
       EXPECT_EQ(tree().ReadSlotFile("slot"), restored);
-      EXPECT_EQ(w->Messages()[0], Message(kRestoredMessage));
       EXPECT_EQ(CopiesOf("slot").back(), current) << "the save replaced has no copy";
     } else {
-      ++refused;
       EXPECT_EQ(tree().ReadSlotFile("slot"), current);
-      EXPECT_NE(std::find(failures.begin(), failures.end(), w->Messages()[0]), failures.end());
     }
     EXPECT_EQ(test::Listing(tree().SlotFile("slot").parent_path()),
               std::vector<std::string>{"ini.txt"})
@@ -475,7 +709,6 @@ TEST_F(RestoreTest, EveryFailingStepLeavesTheSaveWholeAndIsReported) {
       EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     }
   });
-  EXPECT_GT(refused, 0);
 }
 
 // A game save that lands while the restore keeps its copy has no copy of its own: it is not

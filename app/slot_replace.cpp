@@ -1,0 +1,50 @@
+#include "app/slot_replace.h"
+
+#include "app/guard.h"
+#include "app/handlers.h"
+#include "app/slot_boxes.h"
+#include "app/slot_records.h"
+#include "platform/platform.h"
+#include "save/backups.h"
+#include "save/codec.h"
+#include "save/locations.h"
+
+namespace zt {
+
+ReplaceOutcome ReplaceSlotFile(Window& window, SlotReplace replace,
+                               const std::function<Bytes()>& newBytes) {
+  if (GameIsRunning()) return ReplaceOutcome::kGameRunning;
+  const Text path = SlotFilePath(replace.slotName);
+  const BytesHash kept = HashOfBytes(replace.now.value_or(Bytes()));
+  if (replace.now) {
+    const std::optional<Text> appData = platform::LocalAppDataFolder();
+    if (!appData || KeepCopyOfSlot(*appData, replace.slotName, *replace.now,
+                                   platform::LocalNow()) == CopyOutcome::kFailed) {
+      return ReplaceOutcome::kBackupFailed;
+    }
+    replace.now.reset();  // a save may be tens of megabytes
+  }
+  platform::IoError error = platform::IoError::kNone;
+  if (replace.makeFolder &&
+      !platform::CreateFolders(TextConcat(SaveRoot(), "\\", replace.slotName), &error)) {
+    return ReplaceOutcome::kFolderFailed;
+  }
+  const Bytes written = newBytes();
+  // Keeping the copy took a while: a save landing meanwhile has no copy, and is not replaced.
+  switch (WriteWholeFile(path, written,
+                         [&kept](const Bytes& onDisk) { return HashOfBytes(onDisk) == kept; })) {
+    case WriteOutcome::kWritten: break;
+    case WriteOutcome::kChangedMeanwhile: return ReplaceOutcome::kChangedMeanwhile;
+    case WriteOutcome::kHardLinked: return ReplaceOutcome::kHardLinked;
+    case WriteOutcome::kFailed: return ReplaceOutcome::kWriteFailed;
+  }
+  RecordWrite(path, HashOfBytes(written));
+  for (Control box : kSlotBoxes) {
+    if (window.IsChecked(box) && window.GetCaption(box) == replace.slotName) {
+      ShowSlotText(window, path, written);
+    }
+  }
+  return ReplaceOutcome::kReplaced;
+}
+
+}  // namespace zt
