@@ -41,7 +41,9 @@ State& Current() {
 std::size_t Index(Call call) { return static_cast<std::size_t>(call); }
 
 [[noreturn]] void Refuse(const char* why) {
-  std::fprintf(stderr, "faults::Arm: %s\n", why);
+  std::fputs("faults::Arm: ", stderr);
+  std::fputs(why, stderr);
+  std::fputs("\n", stderr);
   std::abort();
 }
 

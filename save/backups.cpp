@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <new>
 
 #include "save/codec.h"
@@ -167,9 +166,7 @@ std::string HashDigits(std::string_view slotName, int take) {
   const auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
   for (char c : slotName) mix(static_cast<unsigned char>(c));
   mix(static_cast<unsigned char>(take));
-  char digits[kHashDigits + 1];
-  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
-  return digits;
+  return DigitsText(hash, static_cast<int>(kHashDigits), 16);
 }
 
 // The slot's name cut after as many whole characters as fit in `room` bytes of UTF-8.
@@ -301,11 +298,10 @@ std::vector<CopyFolder> ListCopyFolders(const Text& localAppData) {
 namespace {
 
 Text NameOfOrder(const CopyOrder& order) {
-  char name[64];
-  std::snprintf(name, sizeof name, "ini-%08lld-%06lld",
-                static_cast<long long>(order.stamp / 1000000),
-                static_cast<long long>(order.stamp % 1000000));
-  Text result = name;
+  // The stamp is never negative: it is made from a calendar time (StampOf) or read as digits.
+  const auto stamp = static_cast<std::uint64_t>(order.stamp);
+  Text result =
+      TextConcat("ini-", DigitsText(stamp / 1000000, 8), "-", DigitsText(stamp % 1000000, 6));
   if (order.take > 1) result += TextConcat("-", std::to_string(order.take));
   return TextConcat(result, kSuffix);
 }
@@ -321,10 +317,10 @@ std::int64_t StampOf(const pf::LocalTime& when) {
 }  // namespace
 
 Text BackupFileName(const pf::LocalTime& when, int take) {
-  char name[96];
-  std::snprintf(name, sizeof name, "ini-%04d%02d%02d-%02d%02d%02d", when.year, when.month, when.day,
-                when.hour, when.minute, when.second);
-  Text result = name;
+  const auto two = [](int value) { return DigitsText(static_cast<std::uint64_t>(value), 2); };
+  Text result = TextConcat("ini-", DigitsText(static_cast<std::uint64_t>(when.year), 4),
+                           two(when.month), two(when.day), "-", two(when.hour), two(when.minute),
+                           two(when.second));
   if (take > 1) result += TextConcat("-", std::to_string(take));
   return TextConcat(result, kSuffix);
 }

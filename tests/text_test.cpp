@@ -194,6 +194,26 @@ TEST(TextMisc, ConcatBlanksAndBytes) {
   EXPECT_EQ(BytesToText(""), "");
 }
 
+TEST(DigitsText, Cases) {
+  struct Case {
+    std::uint64_t value;
+    int width, base;
+    const char* want;
+  };
+  const Case cases[] = {
+      {0, 0, 10, "0"},           {0, 2, 10, "00"},
+      {7, 2, 10, "07"},          {2026, 4, 10, "2026"},
+      {123456, 4, 10, "123456"},  // longer than the width: never cut
+      {20261213, 8, 10, "20261213"},
+      {18446744073709551615u, 0, 10, "18446744073709551615"},
+      {0xBEEF, 8, 16, "0000beef"}, {0xFFFFFFFF, 8, 16, "ffffffff"},
+      {0, 8, 16, "00000000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DigitsText(c.value, c.width, c.base), c.want) << c.value << " " << c.base;
+  }
+}
+
 // Large inputs stay linear: a long run of lead bytes in front of a match, and a text made only of
 // near-matches. (A quadratic walk would take minutes here; correctness is what is checked.)
 TEST(TextLargeInputs, LongRunsStayCorrect) {

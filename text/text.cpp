@@ -254,4 +254,18 @@ Text BytesToText(std::string_view bytes) {
   return Text(bytes.substr(0, zero));
 }
 
+Text DigitsText(std::uint64_t value, int width, int base) {
+  const auto radix = static_cast<std::uint64_t>(base == 16 ? 16 : 10);
+  char digits[64];
+  std::size_t n = 0;
+  do {
+    digits[n++] = "0123456789abcdef"[value % radix];
+    value /= radix;
+  } while (value != 0);
+  Text text;
+  if (width > static_cast<int>(n)) text.assign(static_cast<std::size_t>(width) - n, '0');
+  while (n > 0) text.push_back(digits[--n]);
+  return text;
+}
+
 }  // namespace zt

@@ -99,4 +99,10 @@ Int BytesLength(std::string_view bytes);
 // BytesToText("AB\0C") == "AB".
 Text BytesToText(std::string_view bytes);
 
+// The digits of `value` in base 10 or 16 (small letters), with zeros in front up to `width`
+// digits; never cut when longer. DigitsText(7, 2) == "07"; DigitsText(0xBEEF, 8, 16) ==
+// "0000beef". Names of copies and records are made with it instead of snprintf, whose MinGW
+// implementation brings a whole floating-point formatter into the .exe.
+Text DigitsText(std::uint64_t value, int width, int base = 10);
+
 }  // namespace zt

@@ -3,7 +3,6 @@
 // returns on failure, so the code after it cannot tell the difference.
 #include "platform/win32/syscalls.h"
 
-#include <cstdio>
 #include <string>
 
 #include "platform/platform.h"
@@ -30,9 +29,9 @@ std::string Named(LPCWSTR path) {
 }
 
 std::string Hex(DWORD value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%lX", static_cast<unsigned long>(value));
-  return text;
+  std::string digits = DigitsText(value, 0, 16);
+  for (char& c : digits) c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+  return "0x" + digits;
 }
 
 // The named bits of `value` joined by "|" (the rest in hex); "0" for none.
