@@ -76,22 +76,6 @@ void MakeSlotsAndCopies() {
   WriteBytes(BackupsRoot() / L"北星" / L"ini-20251212-181500.txt", WithValues("2000", "30"));
 }
 
-// ---- The keyboard ------------------------------------------------------------------------------
-
-void Keys(std::initializer_list<std::pair<WORD, bool>> strokes) {
-  std::vector<INPUT> inputs;
-  for (const auto& [key, down] : strokes) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    inputs.push_back(input);
-  }
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-  Sleep(150);
-}
-void Press(WORD key) { Keys({{key, true}, {key, false}}); }
-
 // ---- The editor and its dialog -----------------------------------------------------------------
 
 class Editor {
@@ -112,12 +96,12 @@ class Editor {
   HWND OpenDialogByKeyboard(const std::wstring& menuScreenshot = L"") const {
     SetForegroundWindow(main_);
     WaitFor([&] { return GetForegroundWindow() == main_; }, 2000);
-    Keys({{VK_MENU, true}, {VK_SPACE, true}, {VK_SPACE, false}, {VK_MENU, false}});
+    PressKeyWith(VK_MENU, VK_SPACE);
     if (!menuScreenshot.empty()) {
       Sleep(300);
       Check(SaveScreenshot(main_, menuScreenshot), "a screenshot of the system menu");
     }
-    Press('B');
+    PressKey('B');
     HWND dialog = nullptr;
     WaitFor([&] { return (dialog = Dialog()) != nullptr; }, 10000);
     return dialog;
@@ -261,14 +245,14 @@ void KeyboardRestore() {
     Check(SaveScreenshot(dialog, g_screenshot), "a screenshot of the dialog");
   }
 
-  Press(VK_RETURN);
+  PressKey(VK_RETURN);
   HWND question = e.WaitMessageBox();
   if (!Check(question != nullptr, "Enter asks first")) return;
   const std::wstring asked = MessageOf(question);
   Check(asked.find(L"2025-12-12 18:15:00") != std::wstring::npos &&
             asked.find(L"“北星”") != std::wstring::npos,
         "the question names the slot and the copy's time: " + Utf8(asked));
-  Press(VK_RETURN);  // 是
+  PressKey(VK_RETURN);  // 是
   HWND done = nullptr;
   WaitFor([&] { return (done = e.MessageBoxShown()) != nullptr && done != question; }, 20000);
   if (!Check(done != nullptr, "a message after the restore")) return;
@@ -313,11 +297,11 @@ void EscapeAndTab() {
                                   RestoreControl::kCloseButton, RestoreControl::kSlotList,
                                   RestoreControl::kCopyList};
   for (RestoreControl next : order) {
-    Press(VK_TAB);
+    PressKey(VK_TAB);
     Check(e.Focus() == DialogItem(dialog, next),
           "Tab reaches control " + std::to_string(static_cast<int>(next)));
   }
-  Press(VK_ESCAPE);
+  PressKey(VK_ESCAPE);
   WaitFor([&] { return e.Dialog() == nullptr; }, 10000);
   Check(e.Dialog() == nullptr, "Escape closes the dialog");
   Check(e.MessageBoxShown() == nullptr, "no message");
