@@ -99,17 +99,19 @@ RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request) {
   }
   // The save as it is now becomes a copy, so that this restore can be undone by another. Only a
   // slot file that is not there at all has nothing to keep; one that cannot be read stops here.
+  // One too large to read whole (a damaged save) is kept from the disk a piece at a time.
   std::optional<Bytes> current;
+  bool tooLarge = false;
   if (folder == NameState::kPresent) {
-    current = ReadWholeFileOrWhy(SlotFilePath(request.slotName), &error);
-    if (!current && error != pf::IoError::kNotFound) {
+    current = ReadWholeFileOrWhy(SlotFilePath(request.slotName), &error, &tooLarge);
+    if (!current && error != pf::IoError::kNotFound && !tooLarge) {
       return Say(window, RestoreOutcome::kBackupFailed, kBackupFailedMessage);
     }
   }
-  const ReplaceOutcome outcome =
-      ReplaceSlotFile(window, SlotReplace{request.slotName, std::move(current),
-                                          folder == NameState::kMissing},
-                      [&restored] { return std::move(*restored); });
+  const ReplaceOutcome outcome = ReplaceSlotFile(
+      window,
+      SlotReplace{request.slotName, std::move(current), folder == NameState::kMissing, tooLarge},
+      [&restored] { return std::move(*restored); });
   return Say(window, OutcomeOfRestore(outcome), MessageOfRestore(outcome));
 }
 
