@@ -48,6 +48,13 @@ enum class RestoreOutcome {
   kWriteFailed,       // the replace failed: the slot file keeps its bytes
 };
 
+// The refusals the slot's folder gives a restore (step 2 of RestoreCopy), said in a message box
+// as RestoreCopy says them: kNameTaken, kTooManySlots, and kWriteFailed when the save root cannot
+// be listed. nullopt when the restore may go on; *folderMissing then says whether the folder is
+// gone (RestoreQuestion's note). The dialog asks this before its question.
+std::optional<RestoreOutcome> RefusalOfSlotFolder(Window& window, const Text& slotName,
+                                                  bool* folderMissing);
+
 // Restores a copy over the slot file, once the player has said yes to RestoreQuestion:
 //   1. the copy is read whole (before its retention may remove it);
 //   2. the slot's folder is looked for by its exact name: when it is gone, the restore is
