@@ -79,14 +79,9 @@ RestoreOutcome OutcomeOfRestore(ReplaceOutcome outcome) {
 
 }  // namespace
 
-RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request) {
-  // Read before the current file is kept: retention may remove the chosen copy to make room.
-  pf::IoError error = pf::IoError::kNone;
-  std::optional<Bytes> restored = ReadWholeFileOrWhy(request.copyPath, &error);
-  if (!restored) {
-    return Say(window, RestoreOutcome::kCopyUnreadable, kRestoreCopyUnreadableMessage);
-  }
-  const NameState folder = StateOfName(SaveRoot(), request.slotName);
+std::optional<RestoreOutcome> RefusalOfSlotFolder(Window& window, const Text& slotName,
+                                                  bool* folderMissing) {
+  const NameState folder = StateOfName(SaveRoot(), slotName);
   if (folder == NameState::kTaken) {
     return Say(window, RestoreOutcome::kNameTaken, kRestoreNameTakenMessage);
   }
@@ -97,19 +92,35 @@ RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request) {
       SlotFolderCount() >= static_cast<Int>(kSlotBoxes.size())) {
     return Say(window, RestoreOutcome::kTooManySlots, kRestoreTooManySlotsMessage);
   }
+  *folderMissing = folder == NameState::kMissing;
+  return std::nullopt;
+}
+
+RestoreOutcome RestoreCopy(Window& window, const RestoreRequest& request) {
+  // Read before the current file is kept: retention may remove the chosen copy to make room.
+  pf::IoError error = pf::IoError::kNone;
+  std::optional<Bytes> restored = ReadWholeFileOrWhy(request.copyPath, &error);
+  if (!restored) {
+    return Say(window, RestoreOutcome::kCopyUnreadable, kRestoreCopyUnreadableMessage);
+  }
+  bool folderMissing = false;
+  if (const auto refused = RefusalOfSlotFolder(window, request.slotName, &folderMissing)) {
+    return *refused;
+  }
   // The save as it is now becomes a copy, so that this restore can be undone by another. Only a
   // slot file that is not there at all has nothing to keep; one that cannot be read stops here.
+  // One too large to read whole (a damaged save) is kept from the disk a piece at a time.
   std::optional<Bytes> current;
-  if (folder == NameState::kPresent) {
-    current = ReadWholeFileOrWhy(SlotFilePath(request.slotName), &error);
-    if (!current && error != pf::IoError::kNotFound) {
+  bool tooLarge = false;
+  if (!folderMissing) {
+    current = ReadWholeFileOrWhy(SlotFilePath(request.slotName), &error, &tooLarge);
+    if (!current && error != pf::IoError::kNotFound && !tooLarge) {
       return Say(window, RestoreOutcome::kBackupFailed, kBackupFailedMessage);
     }
   }
-  const ReplaceOutcome outcome =
-      ReplaceSlotFile(window, SlotReplace{request.slotName, std::move(current),
-                                          folder == NameState::kMissing},
-                      [&restored] { return std::move(*restored); });
+  const ReplaceOutcome outcome = ReplaceSlotFile(
+      window, SlotReplace{request.slotName, std::move(current), folderMissing, tooLarge},
+      [&restored] { return std::move(*restored); });
   return Say(window, OutcomeOfRestore(outcome), MessageOfRestore(outcome));
 }
 

@@ -48,12 +48,20 @@ enum class RestoreOutcome {
   kWriteFailed,       // the replace failed: the slot file keeps its bytes
 };
 
+// The refusals the slot's folder gives a restore (step 2 of RestoreCopy), said in a message box
+// as RestoreCopy says them: kNameTaken, kTooManySlots, and kWriteFailed when the save root cannot
+// be listed. nullopt when the restore may go on; *folderMissing then says whether the folder is
+// gone (RestoreQuestion's note). The dialog asks this before its question.
+std::optional<RestoreOutcome> RefusalOfSlotFolder(Window& window, const Text& slotName,
+                                                  bool* folderMissing);
+
 // Restores a copy over the slot file, once the player has said yes to RestoreQuestion:
 //   1. the copy is read whole (before its retention may remove it);
 //   2. the slot's folder is looked for by its exact name: when it is gone, the restore is
 //      refused if another folder answers to the name, or if making it again would leave more
 //      than four slot folders (the editor lists no more);
-//   3. the slot file as it is now is read; one that is there but cannot be read is refused;
+//   3. the slot file as it is now is read; one that is there but cannot be read is refused
+//      (one too large to read whole, a damaged save, is kept from the disk a piece at a time);
 //   4. the guarded replace (ReplaceSlotFile, as a press makes it): the game must not run, the
 //      file as it is now is kept as a copy, a missing folder is made again, the copy's bytes
 //      replace the file whole with the current time as its modification time (a file put back

@@ -247,10 +247,14 @@ std::optional<RestoreOutcome> RestoreList::RestoreChosen(Window& window, const A
   const Row& chosen = rows_[static_cast<std::size_t>(chosenCopy_)];
   const RestoreRequest request{slots_[static_cast<std::size_t>(chosenSlot_)].name, chosen.copy.path,
                                chosen.copy.madeAt};
-  if (!ask(RestoreQuestion(request, !SlotFolderExists(request.slotName)))) return std::nullopt;
-  RestoreOutcome outcome = RestoreOutcome::kWriteFailed;
+  // A refusal the slot's folder gives comes instead of the question, never after it.
+  bool folderMissing = false;
+  const std::optional<RestoreOutcome> refused =
+      RefusalOfSlotFolder(window, request.slotName, &folderMissing);
+  if (!refused && !ask(RestoreQuestion(request, folderMissing))) return std::nullopt;
+  RestoreOutcome outcome = refused.value_or(RestoreOutcome::kWriteFailed);
   try {
-    outcome = RestoreCopy(window, request);
+    if (!refused) outcome = RestoreCopy(window, request);
   } catch (const std::exception&) {
     window.ShowMessage(Message(kUnexpectedErrorMessage));
   }

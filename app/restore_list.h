@@ -151,7 +151,8 @@ class RestoreList {
   std::vector<int> TakeValues();
 
   // Puts the chosen copy back once `ask` says yes to the question (RestoreCopy, which says how it
-  // went in a message box). nullopt when no copy is chosen or the answer is no. Unless the copy
+  // went in a message box). A restore the slot's folder refuses (RefusalOfSlotFolder) is refused
+  // without the question. nullopt when no copy is chosen or the answer is no. Unless the copy
   // was restored, the lists are made again with the same slot and copy chosen (a failed step may
   // have kept a copy). An exception on the way (memory running out) is said as an unexpected
   // error; the replace is whole or nothing, so the save is as it was.

@@ -10,16 +10,30 @@
 #include "save/locations.h"
 
 namespace zt {
+namespace {
+
+// Step 2 for the file at `path`; *keptAs is the copy that holds it when it is too large to read.
+CopyOutcome KeepCopyOfCurrent(const SlotReplace& replace, const Text& path, Text* keptAs) {
+  const std::optional<Text> appData = platform::LocalAppDataFolder();
+  if (!appData) return CopyOutcome::kFailed;
+  if (replace.now) {
+    return KeepCopyOfSlot(*appData, replace.slotName, *replace.now, platform::LocalNow());
+  }
+  const std::optional<Text> folder = MakeCopyFolder(*appData, replace.slotName);
+  return folder ? KeepCopyOfFile(*folder, path, platform::LocalNow(), keptAs)
+                : CopyOutcome::kFailed;
+}
+
+}  // namespace
 
 ReplaceOutcome ReplaceSlotFile(Window& window, SlotReplace replace,
                                const std::function<Bytes()>& newBytes) {
   if (GameIsRunning()) return ReplaceOutcome::kGameRunning;
   const Text path = SlotFilePath(replace.slotName);
   const BytesHash kept = HashOfBytes(replace.now.value_or(Bytes()));
-  if (replace.now) {
-    const std::optional<Text> appData = platform::LocalAppDataFolder();
-    if (!appData || KeepCopyOfSlot(*appData, replace.slotName, *replace.now,
-                                   platform::LocalNow()) == CopyOutcome::kFailed) {
+  Text copy;  // the copy of a file too large to read whole
+  if (replace.now || replace.tooLarge) {
+    if (KeepCopyOfCurrent(replace, path, &copy) == CopyOutcome::kFailed) {
       return ReplaceOutcome::kBackupFailed;
     }
     replace.now.reset();  // a save may be tens of megabytes
@@ -31,8 +45,12 @@ ReplaceOutcome ReplaceSlotFile(Window& window, SlotReplace replace,
   }
   const Bytes written = newBytes();
   // Keeping the copy took a while: a save landing meanwhile has no copy, and is not replaced.
-  switch (WriteWholeFile(path, written,
-                         [&kept](const Bytes& onDisk) { return HashOfBytes(onDisk) == kept; })) {
+  const WriteOutcome outcome = replace.tooLarge
+                                   ? WriteWholeFileIfSameAs(path, written, copy)
+                                   : WriteWholeFile(path, written, [&kept](const Bytes& onDisk) {
+                                       return HashOfBytes(onDisk) == kept;
+                                     });
+  switch (outcome) {
     case WriteOutcome::kWritten: break;
     case WriteOutcome::kChangedMeanwhile: return ReplaceOutcome::kChangedMeanwhile;
     case WriteOutcome::kHardLinked: return ReplaceOutcome::kHardLinked;

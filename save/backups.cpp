@@ -409,41 +409,10 @@ struct CopySource {
   const Text* file = nullptr;
 };
 
-// Reads exactly `size` bytes; false when the file ends before or a read fails.
-bool ReadExactly(const pf::File& file, char* into, std::int64_t size) {
-  pf::IoError error = pf::IoError::kNone;
-  for (std::int64_t have = 0; have < size;) {
-    const std::int64_t got = pf::ReadSome(file, into + have, size - have, &error);
-    if (got <= 0) return false;
-    have += got;
-  }
-  return true;
-}
-
-// Whether the files at `a` and `b` hold the same bytes, read a piece at a time. Anything that
-// cannot be read counts as different.
-bool FilesHoldTheSame(const Text& a, const Text& b) {
-  pf::IoError error = pf::IoError::kNone;
-  const pf::File x = pf::OpenForReading(pf::ExtendedLengthPath(a), &error);
-  const pf::File y = pf::OpenForReading(pf::ExtendedLengthPath(b), &error);
-  const std::int64_t length = x.IsOpen() ? pf::FileLength(x, &error) : -1;
-  if (!y.IsOpen() || length < 0 || pf::FileLength(y, &error) != length) return false;
-  const auto size = static_cast<std::size_t>(std::min(pf::kCopyPiece, length));
-  Bytes p(size, '\0'), q(size, '\0');
-  for (std::int64_t at = 0; at < length;) {
-    const std::int64_t want = std::min(pf::kCopyPiece, length - at);
-    if (!ReadExactly(x, p.data(), want) || !ReadExactly(y, q.data(), want) || p != q) {
-      return false;
-    }
-    at += want;
-  }
-  return true;
-}
-
 // Whether the copy at `path` holds exactly what `source` holds.
 bool HoldsAlready(const Text& path, const CopySource& source) {
   return source.bytes ? FileHoldsExactly(path, *source.bytes)
-                      : FilesHoldTheSame(path, *source.file);
+                      : FilesHoldTheSame(path, *source.file).value_or(false);
 }
 
 // Writes what `source` holds as the copy at `path`.
@@ -454,12 +423,15 @@ bool WriteCopy(const Text& path, const CopySource& source) {
                           &error);
 }
 
-CopyOutcome KeepCopyIn(const Text& folder, const CopySource& source, const pf::LocalTime& now) {
+// *keptAs (when given): the path of the copy that holds the bytes, the new one or the newest.
+CopyOutcome KeepCopyIn(const Text& folder, const CopySource& source, const pf::LocalTime& now,
+                       Text* keptAs = nullptr) {
   pf::IoError error = pf::IoError::kNone;
   if (folder.empty() || !pf::CreateFolders(folder, &error)) return CopyOutcome::kFailed;
   std::vector<Text> names = FileNames(folder);
   const std::vector<Text> copies = CopiesOldestFirst(names);
   if (!copies.empty() && HoldsAlready(Join(folder, copies.back()), source)) {
+    if (keptAs) *keptAs = Join(folder, copies.back());
     return CopyOutcome::kSameAsNewest;
   }
   // The next name in the order made; one more take while something else has taken it (a folder
@@ -478,6 +450,7 @@ CopyOutcome KeepCopyIn(const Text& folder, const CopySource& source, const pf::L
   if (name.empty() || !WriteCopy(Join(folder, name), source)) {
     return CopyOutcome::kFailed;
   }
+  if (keptAs) *keptAs = Join(folder, name);
   seen.push_back(name);
   for (const Text& old : CopiesToRemove(seen, kNewestCopiesKept, name)) {
     pf::RemoveFile(pf::ExtendedLengthPath(Join(folder, old)));
@@ -498,9 +471,10 @@ CopyOutcome KeepCopy(const Text& folder, const Bytes& bytes, const pf::LocalTime
   }
 }
 
-CopyOutcome KeepCopyOfFile(const Text& folder, const Text& file, const pf::LocalTime& now) {
+CopyOutcome KeepCopyOfFile(const Text& folder, const Text& file, const pf::LocalTime& now,
+                           Text* keptAs) {
   try {
-    return KeepCopyIn(folder, CopySource{.file = &file}, now);
+    return KeepCopyIn(folder, CopySource{.file = &file}, now, keptAs);
   } catch (const std::bad_alloc&) {
     return CopyOutcome::kFailed;
   }

@@ -142,8 +142,10 @@ enum class CopyOutcome {
 // KeepCopy for a save too large to read whole (a damaged one over kLargestSaveBytes): the copy is
 // made from the file at `file` a piece at a time (platform::CopyInPieces), and compared with the
 // newest copy likewise, so it never lies in memory whole. kFailed also when `file` cannot be read.
+// Unless kFailed, *keptAs (when given) is the path of the copy that holds the file's bytes: the
+// one made, or the newest with kSameAsNewest.
 [[nodiscard]] CopyOutcome KeepCopyOfFile(const Text& folder, const Text& file,
-                                         const platform::LocalTime& now);
+                                         const platform::LocalTime& now, Text* keptAs = nullptr);
 
 // KeepCopy in the slot's copy folder (MakeCopyFolder); kFailed when that cannot be made.
 [[nodiscard]] CopyOutcome KeepCopyOfSlot(const Text& localAppData, const Text& slotName,

@@ -1,5 +1,6 @@
 #include "save/codec.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
@@ -16,13 +17,14 @@ constexpr std::string_view kQuoteWord = "#\xD2\xFD\xBA\xC5";
 
 // The whole file at an extended-length path, or nullopt with why in *error (see
 // ReadWholeFileOrWhy).
-std::optional<Bytes> ReadAll(const Text& path, pf::IoError* error) {
+std::optional<Bytes> ReadAll(const Text& path, pf::IoError* error, bool* tooLarge = nullptr) {
   *error = pf::IoError::kNone;
   try {
     pf::File file = pf::OpenForReading(path, error);
     if (!file.IsOpen()) return std::nullopt;
     *error = pf::IoError::kIo;  // whatever fails from here on, the file is there
     const std::int64_t length = pf::FileLength(file, error);
+    if (length > kLargestSaveBytes && tooLarge) *tooLarge = true;
     if (length < 0 || length > kLargestSaveBytes) return std::nullopt;
     Bytes data(static_cast<std::size_t>(length), '\0');
     std::int64_t have = 0;
@@ -41,8 +43,21 @@ std::optional<Bytes> ReadAll(const Text& path, pf::IoError* error) {
   }
 }
 
-WriteOutcome WriteBeside(const Text& path, const Bytes& data,
-                         const ExpectedContent& stillExpected) {
+// Reads exactly `size` bytes; false when the file ends before or a read fails.
+bool ReadExactly(const pf::File& file, char* into, std::int64_t size) {
+  pf::IoError error = pf::IoError::kNone;
+  for (std::int64_t have = 0; have < size;) {
+    const std::int64_t got = pf::ReadSome(file, into + have, size - have, &error);
+    if (got <= 0) return false;
+    have += got;
+  }
+  return true;
+}
+
+// The checked write of WriteWholeFile and WriteWholeFileIfSameAs: with `stillExpected` the file's
+// bytes are read whole and asked about, with `sameAs` compared with that file a piece at a time.
+WriteOutcome WriteBeside(const Text& path, const Bytes& data, const ExpectedContent& stillExpected,
+                         const Text* sameAs = nullptr) {
   // A link stays a link: the file it leads to is the one replaced, from beside it. A file that
   // does not exist yet is created by the name given.
   const Text target = pf::ExtendedLengthPath(pf::FinalPath(path).value_or(path));
@@ -53,13 +68,19 @@ WriteOutcome WriteBeside(const Text& path, const Bytes& data,
   WriteOutcome outcome = WriteOutcome::kFailed;
   bool ok = pf::WriteAll(file, data.data(), BytesLength(data), &error) && pf::Flush(file, &error);
   ok = file.Close() && ok;
-  if (ok && stillExpected) {
-    pf::IoError readError = pf::IoError::kNone;
-    std::optional<Bytes> now = ReadAll(target, &readError);
-    if (!now && readError == pf::IoError::kNotFound) now = Bytes();  // gone: it holds nothing
-    if (!now) {
+  if (ok && (stillExpected || sameAs)) {
+    std::optional<bool> same;
+    if (sameAs) {
+      same = FilesHoldTheSame(target, *sameAs);
+    } else {
+      pf::IoError readError = pf::IoError::kNone;
+      std::optional<Bytes> now = ReadAll(target, &readError);
+      if (!now && readError == pf::IoError::kNotFound) now = Bytes();  // gone: it holds nothing
+      if (now) same = stillExpected(*now);
+    }
+    if (!same) {
       ok = false;
-    } else if (!stillExpected(*now)) {
+    } else if (!*same) {
       ok = false;
       outcome = WriteOutcome::kChangedMeanwhile;
     }
@@ -81,12 +102,39 @@ Bytes ReadWholeFile(const Text& path) {
   return ReadAll(pf::ExtendedLengthPath(path), &error).value_or(Bytes());
 }
 
-std::optional<Bytes> ReadWholeFileOrWhy(const Text& path, pf::IoError* error) {
+std::optional<Bytes> ReadWholeFileOrWhy(const Text& path, pf::IoError* error, bool* tooLarge) {
   if (path.empty()) {
     *error = pf::IoError::kNotFound;
     return std::nullopt;
   }
-  return ReadAll(pf::ExtendedLengthPath(path), error);
+  return ReadAll(pf::ExtendedLengthPath(path), error, tooLarge);
+}
+
+std::optional<bool> FilesHoldTheSame(const Text& a, const Text& b) {
+  try {
+    pf::IoError errorA = pf::IoError::kNone, errorB = pf::IoError::kNone;
+    const pf::File x = pf::OpenForReading(pf::ExtendedLengthPath(a), &errorA);
+    const pf::File y = pf::OpenForReading(pf::ExtendedLengthPath(b), &errorB);
+    if (!x.IsOpen() || !y.IsOpen()) {
+      if (errorA == pf::IoError::kNotFound || errorB == pf::IoError::kNotFound) return false;
+      return std::nullopt;
+    }
+    const std::int64_t length = pf::FileLength(x, &errorA);
+    const std::int64_t other = pf::FileLength(y, &errorB);
+    if (length < 0 || other < 0) return std::nullopt;
+    if (length != other) return false;
+    const auto size = static_cast<std::size_t>(std::min(pf::kCopyPiece, length));
+    Bytes p(size, '\0'), q(size, '\0');
+    for (std::int64_t at = 0; at < length;) {
+      const std::int64_t want = std::min(pf::kCopyPiece, length - at);
+      if (!ReadExactly(x, p.data(), want) || !ReadExactly(y, q.data(), want)) return std::nullopt;
+      if (p != q) return false;
+      at += want;
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;  // two pieces of a megabyte: unreadable, as a save that is too large
+  }
 }
 
 WriteOutcome WriteWholeFile(const Text& path, const Bytes& data,
@@ -96,6 +144,15 @@ WriteOutcome WriteWholeFile(const Text& path, const Bytes& data,
     return WriteBeside(path, data, stillExpected);
   } catch (const std::bad_alloc&) {
     return WriteOutcome::kFailed;  // a path's few bytes: nothing was replaced
+  }
+}
+
+WriteOutcome WriteWholeFileIfSameAs(const Text& path, const Bytes& data, const Text& sameAs) {
+  if (path.empty()) return WriteOutcome::kFailed;
+  try {
+    return WriteBeside(path, data, nullptr, &sameAs);
+  } catch (const std::bad_alloc&) {
+    return WriteOutcome::kFailed;
   }
 }
 

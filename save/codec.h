@@ -31,8 +31,15 @@ Bytes ReadWholeFile(const Text& path);
 
 // The same read for a caller that must know why there are no bytes: nullopt with the reason in
 // *error, kNotFound when there is no such file (kIo also for a file larger than
-// kLargestSaveBytes, or memory that runs out). An empty file gives empty bytes.
-std::optional<Bytes> ReadWholeFileOrWhy(const Text& path, platform::IoError* error);
+// kLargestSaveBytes, then with *tooLarge set to true when given, or memory that runs out). An
+// empty file gives empty bytes.
+std::optional<Bytes> ReadWholeFileOrWhy(const Text& path, platform::IoError* error,
+                                        bool* tooLarge = nullptr);
+
+// Whether the files at `a` and `b` hold the same bytes, read a piece of platform::kCopyPiece at a
+// time from each, so that a file of any size can be compared: false also when either is missing;
+// nullopt when either cannot be opened or read (or memory runs out).
+std::optional<bool> FilesHoldTheSame(const Text& a, const Text& b);
 
 enum class WriteOutcome {
   kWritten,           // the file holds the new bytes
@@ -62,6 +69,14 @@ using ExpectedContent = std::function<bool(const Bytes& now)>;
 // also in a folder whose name ends with a dot or a space (platform::ExtendedLengthPath).
 [[nodiscard]] WriteOutcome WriteWholeFile(const Text& path, const Bytes& data,
                                           const ExpectedContent& stillExpected = nullptr);
+
+// WriteWholeFile with a check that never reads the file whole, for a file that may be too large
+// for that (a damaged save over kLargestSaveBytes): right before the replace, the file must hold
+// exactly the bytes of the file at `sameAs` (the copy just kept of it), compared a piece at a
+// time (FilesHoldTheSame). kChangedMeanwhile when it does not, also when it is gone; kFailed when
+// either cannot be read.
+[[nodiscard]] WriteOutcome WriteWholeFileIfSameAs(const Text& path, const Bytes& data,
+                                                  const Text& sameAs);
 
 // The UTF-8 bytes of a slot file as code page 936 text. Lenient: invalid UTF-8 and characters
 // code page 936 cannot write become "?"; a zero byte ends the text there. A leading UTF-8

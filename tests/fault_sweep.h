@@ -7,7 +7,7 @@
 // The operation runs once with every call recorded; then once per recorded call, with that call
 // (the nth of its kind) failing with the error given. The calls before it are the same in each
 // run, so the nth call of its kind is that very call. `prepare` makes the files afresh before
-// each run.
+// each run. With `only`, just the calls it chooses fail (an operation of a thousand calls).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,7 +44,8 @@ struct FailedCall {
 
 inline void FailEachCall(const std::function<void()>& prepare, const std::function<void()>& run,
                          int error, const std::function<void(const FailedCall&)>& check,
-                         platform::faults::Times times = platform::faults::Times::kOnce) {
+                         platform::faults::Times times = platform::faults::Times::kOnce,
+                         const std::function<bool(const FailedCall&)>& only = nullptr) {
   namespace faults = platform::faults;
   prepare();
   faults::Reset();
@@ -55,6 +56,7 @@ inline void FailEachCall(const std::function<void()>& prepare, const std::functi
   ASSERT_FALSE(calls.empty()) << "the operation made no system call";
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const FailedCall failed{i, ShortCall(calls[i].what)};
+    if (only && !only(failed)) continue;
     SCOPED_TRACE("failing call " + std::to_string(i) + ": " + failed.what);
     int nth = 0;
     for (std::size_t j = 0; j <= i; ++j) nth += calls[j].call == calls[i].call ? 1 : 0;

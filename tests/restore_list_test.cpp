@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -172,6 +173,63 @@ TEST_F(RestoreListTest, TheChoiceIsKeptAfterARestoreThatFailed) {
     ASSERT_GE(list.chosenCopy(), 0);
     EXPECT_EQ(platform::GbkToUtf8(list.Cell(list.chosenCopy(), CopyColumn::kMadeAt)),
               "2026-12-13 10:05:00");
+  }
+}
+
+// A restore into a missing folder that RestoreCopy would refuse (four slot folders there already,
+// or another folder answering to the name) is refused instead of the question: the player is
+// never asked about a folder "made again" that is then not made. Otherwise the question says the
+// folder will be made again, and the restore makes it.
+TEST_F(RestoreListTest, ARefusalOfTheMissingFolderComesInsteadOfTheQuestion) {
+  const struct {
+    const char* what;
+    std::vector<const char*> folders;  // the slot folders there
+    const char* slot;                  // the slot restored: its folder is gone
+    RestoreOutcome outcome;
+    std::string_view message;
+  } cases[] = {
+      {"four slot folders",
+       {"a", "b", "c", "d"},
+       "gone",
+       RestoreOutcome::kTooManySlots,
+       kRestoreTooManySlotsMessage},
+      {"three slot folders", {"a", "b", "c"}, "gone", RestoreOutcome::kRestored, kRestoredMessage},
+#ifdef _WIN32
+      // The lookup of "Nova" finds "nova": natively the two are told apart.
+      {"a folder differing in letter case",
+       {"nova"},
+       "Nova",
+       RestoreOutcome::kNameTaken,
+       kRestoreNameTakenMessage},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove_all(tree().BackupsRoot(), ignored);
+    fs::remove_all(tree().Root(), ignored);
+    for (const char* folder : c.folders) tree().WriteSlotFile(folder, SaveText("1", "1"));
+    PutCopy(c.slot, "ini-20261213-120000.txt", SaveText("5555", "55"));
+    RestoreList list;
+    list.Fill();
+    ASSERT_EQ(SlotName(list), c.slot);
+    std::vector<Text> asked;
+    HeadlessWindow window;
+    const std::optional<RestoreOutcome> outcome = list.RestoreChosen(window, [&](const Text& q) {
+      asked.push_back(q);
+      return true;
+    });
+    EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(window.Messages(), std::vector<Text>{Message(c.message)});
+    if (c.outcome == RestoreOutcome::kRestored) {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_NE(asked[0].find(Message(kRestoreFolderGoneStart)), Text::npos);
+      EXPECT_EQ(tree().ReadSlotFile(c.slot), SaveText("5555", "55"));
+    } else {
+      EXPECT_TRUE(asked.empty()) << "asked before the refusal";
+      EXPECT_EQ(test::Listing(tree().Root()).size(), c.folders.size());
+      EXPECT_EQ(SlotName(list), c.slot);  // still chosen
+    }
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +93,24 @@ class RestoreTest : public test::SaveTreeTest {
     ADD_FAILURE() << "no slot box names " << platform::GbkToUtf8(slot);
     return Control::kSlotBox1;
   }
+
+  // The slot's newest copy (the one made last).
+  fs::path NewestCopy(const Text& slot) {
+    std::vector<Text> names;
+    for (const std::string& n : tree().Copies(slot)) names.push_back(n);
+    const std::vector<Text> copies = CopiesOldestFirst(names);
+    return copies.empty() ? fs::path() : tree().BackupFolder(slot) / copies.back();
+  }
+
+  // The restore of a copy over the save `putSave` puts in the slot "slot", with each of its calls
+  // failing in turn (those `only` chooses of them, or every one): the outcome and the message are
+  // the ones OutcomeWhenFailing says, the save either holds the copy's bytes while its newest copy
+  // holds the save as it was (`holdsOldSave`), or is as it was; nothing is left beside the save or
+  // among the copies.
+  void SweepRestore(const std::function<void()>& putSave,
+                    const std::function<bool(const fs::path& file)>& holdsOldSave,
+                    const std::function<bool(const std::vector<std::string>& calls, std::size_t i)>&
+                        only = nullptr);
 
   // The slot's copies, oldest first, as bytes.
   std::vector<Bytes> CopiesOf(const Text& slot) {
@@ -591,9 +611,11 @@ TEST_F(RestoreTest, ARefusedRestoreChangesNothing) {
 //                                    exact name cannot be told
 //   reading the current save         kBackupFailed: no copy of it can be kept (close: nothing)
 //   listing the folder of copies     kBackupFailed: the slot's copy folder cannot be told
-//   writing the copy, to its rename  kBackupFailed
-//   writing the save, to its rename  kWriteFailed (closing what was only looked at, and the
-//                                    attributes passed on: nothing)
+//   writing the copy, to its rename  kBackupFailed; from the save's opening when the copy is
+//                                    made from the file itself (a save past the size bound)
+//   writing the save, to its rename  kWriteFailed
+// (In the last two, closing what was only read or looked at and the attributes passed on change
+// nothing.)
 // Every other call (looking up the save root and the folders above the copies, listing the
 // slot's copies, comparing with the newest, what follows a rename) changes nothing: kRestored.
 RestoreOutcome OutcomeWhenFailing(const std::vector<std::string>& calls, std::size_t i) {
@@ -622,9 +644,10 @@ RestoreOutcome OutcomeWhenFailing(const std::vector<std::string>& calls, std::si
   const auto renaming = [&](const std::string& call) { return is(call, {"rename", "MoveFileExW"}); };
   const std::size_t rootList = first(0, listing);
   const std::size_t rootEnd = first(rootList, [&](const std::string& c) { return !listing(c); });
-  const std::size_t current = first(rootEnd, [&](const std::string& c) {
+  const auto opensSave = [&](const std::string& c) {
     return is(c, {"open ini.txt O_RDONLY", "CreateFileW ini.txt GENERIC_READ"});
-  });
+  };
+  const std::size_t current = first(rootEnd, opensSave);
   const std::size_t currentEnd = first(current, closing);
   const std::size_t copiesList = first(currentEnd, [&](const std::string& c) {
     return c == "opendir 备份" || c == "FindFirstFileW *";
@@ -634,6 +657,10 @@ RestoreOutcome OutcomeWhenFailing(const std::vector<std::string>& calls, std::si
   });
   const std::size_t copyTemporary = first(currentEnd, temporary(" ini-"));
   const std::size_t copyRename = first(copyTemporary, renaming);
+  std::size_t copyStart = copyTemporary;  // the last opening of the save before, if any
+  for (std::size_t j = currentEnd + 1; j < copyTemporary; ++j) {
+    if (opensSave(calls[j])) copyStart = j;
+  }
   const std::size_t writeTemporary = first(currentEnd, temporary(" ini.txt."));
   const std::size_t writeRename = first(writeTemporary, renaming);
 
@@ -647,42 +674,41 @@ RestoreOutcome OutcomeWhenFailing(const std::vector<std::string>& calls, std::si
   if (i >= current && i <= currentEnd) {
     return closing(call) ? RestoreOutcome::kRestored : RestoreOutcome::kBackupFailed;
   }
-  if ((i >= copiesList && i < copiesEnd) || (i >= copyTemporary && i <= copyRename)) {
-    return RestoreOutcome::kBackupFailed;
-  }
-  if (i >= writeTemporary && i <= writeRename) {
+  if (i >= copiesList && i < copiesEnd) return RestoreOutcome::kBackupFailed;
+  const bool copying = i >= copyStart && i <= copyRename;
+  if (copying || (i >= writeTemporary && i <= writeRename)) {
     if (is(call, {"chmod", "SetFileAttributesW"})) return RestoreOutcome::kRestored;
     // Only the close of the written file counts; the others close what was only looked at.
     if (closing(call) && !is(calls[i - 1], {"fsync", "FlushFileBuffers"})) {
       return RestoreOutcome::kRestored;
     }
-    return RestoreOutcome::kWriteFailed;
+    return copying ? RestoreOutcome::kBackupFailed : RestoreOutcome::kWriteFailed;
   }
   return RestoreOutcome::kRestored;
 }
 
-// Every system call of a restore fails in turn: reading the copy, reading and keeping the current
-// save, replacing it. Each failing call gives the one outcome its step says (OutcomeWhenFailing),
-// and the message that goes with it: the save is either as it was, or the copy's bytes with the
-// old ones kept as a copy; nothing is left beside the save or among the copies.
-TEST_F(RestoreTest, EveryFailingStepLeavesTheSaveWholeAndIsReported) {
-  const Bytes current = SaveText("9999", "99");
+// The message that goes with an outcome OutcomeWhenFailing gives.
+std::string_view MessageOfFailing(RestoreOutcome outcome) {
+  switch (outcome) {
+    case RestoreOutcome::kRestored: return kRestoredMessage;
+    case RestoreOutcome::kCopyUnreadable: return kRestoreCopyUnreadableMessage;
+    case RestoreOutcome::kBackupFailed: return kBackupFailedMessage;
+    case RestoreOutcome::kWriteFailed: return kRestoreWriteFailedMessage;
+    default: return "(no failing call gives this)";
+  }
+}
+
+void RestoreTest::SweepRestore(
+    const std::function<void()>& putSave,
+    const std::function<bool(const fs::path& file)>& holdsOldSave,
+    const std::function<bool(const std::vector<std::string>& calls, std::size_t i)>& only) {
   const Bytes restored = SaveText("1500", "12");
-  const auto messageOf = [](RestoreOutcome outcome) -> std::string_view {
-    switch (outcome) {
-      case RestoreOutcome::kRestored: return kRestoredMessage;
-      case RestoreOutcome::kCopyUnreadable: return kRestoreCopyUnreadableMessage;
-      case RestoreOutcome::kBackupFailed: return kBackupFailedMessage;
-      case RestoreOutcome::kWriteFailed: return kRestoreWriteFailedMessage;
-      default: return "(no failing call gives this)";
-    }
-  };
   std::optional<HeadlessWindow> w;
   RestoreOutcome outcome = RestoreOutcome::kWriteFailed;
   const auto prepare = [&] {
     std::error_code ignored;
     fs::remove_all(tree().BackupsRoot(), ignored);
-    tree().WriteSlotFile("slot", current);
+    putSave();
     PutCopy("slot", "ini-20251213-120000.txt", restored);
     ForgetSlotRecords();
   };
@@ -692,23 +718,38 @@ TEST_F(RestoreTest, EveryFailingStepLeavesTheSaveWholeAndIsReported) {
   };
   prepare();
   const std::vector<std::string> calls = test::RecordCalls(run);
-  test::FailEachCall(prepare, run, test::kIoFailure, [&](const test::FailedCall& failed) {
-    const RestoreOutcome expected = OutcomeWhenFailing(calls, failed.index);
-    EXPECT_EQ(outcome, expected);
-    EXPECT_EQ(w->Messages(), std::vector<Text>{Message(messageOf(expected))});
-    if (outcome == RestoreOutcome::kRestored) {
-      EXPECT_EQ(tree().ReadSlotFile("slot"), restored);
-      EXPECT_EQ(CopiesOf("slot").back(), current) << "the save replaced has no copy";
-    } else {
-      EXPECT_EQ(tree().ReadSlotFile("slot"), current);
-    }
-    EXPECT_EQ(test::Listing(tree().SlotFile("slot").parent_path()),
-              std::vector<std::string>{"ini.txt"})
-        << "something was left beside the save";
-    for (const std::string& name : tree().Copies("slot")) {
-      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
-    }
-  });
+  test::FailEachCall(
+      prepare, run, test::kIoFailure,
+      [&](const test::FailedCall& failed) {
+        const RestoreOutcome expected = OutcomeWhenFailing(calls, failed.index);
+        EXPECT_EQ(outcome, expected);
+        EXPECT_EQ(w->Messages(), std::vector<Text>{Message(MessageOfFailing(expected))});
+        if (outcome == RestoreOutcome::kRestored) {
+          EXPECT_EQ(tree().ReadSlotFile("slot"), restored);
+          EXPECT_TRUE(holdsOldSave(NewestCopy("slot"))) << "the save replaced has no copy";
+        } else {
+          EXPECT_TRUE(holdsOldSave(tree().SlotFile("slot")));
+        }
+        EXPECT_EQ(test::Listing(tree().SlotFile("slot").parent_path()),
+                  std::vector<std::string>{"ini.txt"})
+            << "something was left beside the save";
+        for (const std::string& name : tree().Copies("slot")) {
+          EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        }
+      },
+      platform::faults::Times::kOnce,
+      only ? [&](const test::FailedCall& failed) { return only(calls, failed.index); }
+           : std::function<bool(const test::FailedCall&)>());
+}
+
+// Every system call of a restore fails in turn: reading the copy, reading and keeping the current
+// save, replacing it. Each failing call gives the one outcome its step says (OutcomeWhenFailing),
+// and the message that goes with it: the save is either as it was, or the copy's bytes with the
+// old ones kept as a copy; nothing is left beside the save or among the copies.
+TEST_F(RestoreTest, EveryFailingStepLeavesTheSaveWholeAndIsReported) {
+  const Bytes current = SaveText("9999", "99");
+  SweepRestore([&] { tree().WriteSlotFile("slot", current); },
+               [&](const fs::path& file) { return test::ReadBytes(file) == current; });
 }
 
 // A game save that lands while the restore keeps its copy has no copy of its own: it is not
@@ -727,6 +768,134 @@ TEST_F(RestoreTest, ASaveWrittenWhileItsCopyIsKeptIsNotReplaced) {
   EXPECT_EQ(outcome, RestoreOutcome::kChangedMeanwhile);
   EXPECT_EQ(w.Messages(), std::vector<Text>{Message(kRestoreChangedMeanwhileMessage)});
   EXPECT_EQ(tree().ReadSlotFile("slot"), game);
+}
+
+// ---- A damaged save past the size bound ------------------------------------------------------
+
+// Makes `file` a damaged save one byte past the size bound: a save's start, a sparse run of zero
+// bytes, and a few bytes of its own in the middle and at the end.
+void MakeSavePastTheBound(const fs::path& file) {
+  fs::create_directories(file.parent_path());
+  test::WriteBytes(file, SaveText("9999", "99"));
+  fs::resize_file(file, static_cast<std::uintmax_t>(kLargestSaveBytes) + 1);
+  std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+  out.seekp(kLargestSaveBytes / 2);
+  out.write("damaged", 7);
+  out.seekp(kLargestSaveBytes);
+  out.put('Z');
+}
+
+// Whether two files hold the same bytes, read a megabyte at a time (never whole).
+bool SameBytes(const fs::path& a, const fs::path& b) {
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  if (!x || !y) return false;
+  std::string p(1 << 20, '\0'), q(1 << 20, '\0');
+  while (x && y) {
+    x.read(p.data(), static_cast<std::streamsize>(p.size()));
+    y.read(q.data(), static_cast<std::streamsize>(q.size()));
+    if (x.gcount() != y.gcount() || p.compare(0, static_cast<std::size_t>(x.gcount()), q, 0,
+                                              static_cast<std::size_t>(y.gcount())) != 0) {
+      return false;
+    }
+  }
+  return x.eof() && y.eof();
+}
+
+class PastTheBoundTest : public RestoreTest {
+ protected:
+  void SetUp() override {
+    RestoreTest::SetUp();
+    if (IsSkipped()) return;
+    MakeSavePastTheBound(reference_.fs() / "ini.txt");
+  }
+  // The damaged save as it was before any restore.
+  fs::path Reference() const { return reference_.fs() / "ini.txt"; }
+
+ private:
+  test::TempFolder reference_;
+};
+
+// A damaged save one byte past the size bound cannot be read whole, yet a restore over it works:
+// the save is kept as a copy byte for byte, made a piece at a time, and the chosen copy takes its
+// place; a slot box ticked for it shows the restored values.
+TEST_F(PastTheBoundTest, ARestoreOverASavePastTheSizeBoundKeepsItAsACopy) {
+  MakeSavePastTheBound(tree().SlotFile("slot"));
+  const Bytes restored = SaveText("1500", "12");
+  PutCopy("slot", "ini-20251213-120000.txt", restored);
+  HeadlessWindow w;
+  const Control box = Load(w, "slot");
+  const std::size_t said = w.Messages().size();
+  EXPECT_EQ(RestoreCopy(w, RequestFor("slot", "ini-20251213-120000.txt")),
+            RestoreOutcome::kRestored);
+  EXPECT_EQ(w.Messages().size(), said + 1);
+  EXPECT_EQ(w.Messages().back(), Message(kRestoredMessage));
+  EXPECT_EQ(tree().ReadSlotFile("slot"), restored);
+  ASSERT_EQ(tree().Copies("slot").size(), 2u);
+  EXPECT_TRUE(SameBytes(NewestCopy("slot"), Reference())) << "the copy is not the old save";
+  EXPECT_TRUE(w.IsChecked(box));
+  EXPECT_EQ(w.GetContent(Control::kShownMoneyBox), "1500\r\n");
+  EXPECT_EQ(w.GetContent(Control::kShownPointsBox), "12\r\n");
+}
+
+// The damaged save changes after its copy is kept, before the replace (the game or a sync writes
+// it): it is not replaced, whatever the change, and its copy holds the save as it was.
+TEST_F(PastTheBoundTest, ASavePastTheBoundThatChangesAfterItsCopyIsNotReplaced) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> change;
+  } cases[] = {
+      {"one byte in the middle, the size the same",
+       [](const fs::path& file) {
+         std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+         out.seekp(kLargestSaveBytes / 2 + 3);
+         out.put('X');
+       }},
+      {"the game writes a save of its own",
+       [](const fs::path& file) { test::WriteBytes(file, SaveText("4242", "42")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove_all(tree().BackupsRoot(), ignored);
+    MakeSavePastTheBound(tree().SlotFile("slot"));
+    PutCopy("slot", "ini-20251213-120000.txt", SaveText("1500", "12"));
+    const fs::path changed = tree().BackupsRoot().parent_path() / "changed.txt";
+    MakeSavePastTheBound(changed);
+    c.change(changed);
+    HeadlessWindow w;
+    // The copy is flushed first, then the restored bytes: the save changes before the second.
+    platform::faults::Before(Call::kFlushFile, 2, [&] { c.change(tree().SlotFile("slot")); });
+    const RestoreOutcome outcome = RestoreCopy(w, RequestFor("slot", "ini-20251213-120000.txt"));
+    platform::faults::Reset();
+    EXPECT_EQ(outcome, RestoreOutcome::kChangedMeanwhile);
+    EXPECT_EQ(w.Messages(), std::vector<Text>{Message(kRestoreChangedMeanwhileMessage)});
+    EXPECT_TRUE(SameBytes(tree().SlotFile("slot"), changed));
+    EXPECT_TRUE(SameBytes(NewestCopy("slot"), Reference()));
+    EXPECT_EQ(test::Listing(tree().SlotFile("slot").parent_path()),
+              std::vector<std::string>{"ini.txt"});
+    fs::remove(changed);
+  }
+}
+
+// The calls of a restore over a damaged save past the bound fail in turn as in the sweep above
+// (OutcomeWhenFailing), from reading the save to the replace: its copy made and its check before
+// the replace made a piece at a time. Of each run of a thousand piece reads and writes, the first
+// two and the last two fail; the calls before the save is read are the sweep's own.
+TEST_F(PastTheBoundTest, EveryFailingStepOverASavePastTheBoundLeavesItWhole) {
+  const auto chosen = [](const std::vector<std::string>& calls, std::size_t i) {
+    const auto opensSave = [](const std::string& c) {
+      return c.rfind("open ini.txt O_RDONLY", 0) == 0 ||
+             c.rfind("CreateFileW ini.txt GENERIC_READ", 0) == 0;
+    };
+    const auto inARun = [&](std::size_t j) {
+      return j >= 2 && j + 2 < calls.size() && calls[j - 2] == calls[j] && calls[j + 2] == calls[j];
+    };
+    const auto saveRead = std::find_if(calls.begin(), calls.end(), opensSave) - calls.begin();
+    return i >= static_cast<std::size_t>(saveRead) &&
+           !(inARun(i) && inARun(i - 1) && inARun(i + 1));
+  };
+  SweepRestore([&] { MakeSavePastTheBound(tree().SlotFile("slot")); },
+               [&](const fs::path& file) { return SameBytes(file, Reference()); }, chosen);
 }
 
 }  // namespace
