@@ -19,13 +19,9 @@ void ShowSlotText(Window& window, const Text& path, const Bytes& bytes) {
 void LoadSlot(Window& window, Control slotBox) {
   if (!window.IsChecked(slotBox)) return;
   const Text slotName = window.GetCaption(slotBox);
-  const Text path = SlotFilePath(slotName);
-  // Only from the slot's own folder: a lookup by path also takes a folder whose name differs in
-  // letter case, or whose short name this is, which is another slot. Without it the slot is as
-  // one whose file is missing.
-  ShowSlotText(window, path,
-               StateOfName(SaveRoot(), slotName) == NameState::kPresent ? ReadWholeFile(path)
-                                                                       : Bytes());
+  // Without its own folder (another slot's may answer to the name) the slot is as one whose file
+  // is missing.
+  ShowSlotText(window, SlotFilePath(slotName), ReadSlotFile(slotName));
   // Unticking raises no event, so no other load runs because of it.
   for (Control other : kSlotBoxes) {
     if (other != slotBox) window.SetChecked(other, false);

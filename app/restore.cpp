@@ -24,10 +24,6 @@ RestoreOutcome Say(Window& window, RestoreOutcome outcome, std::string_view mess
 
 }  // namespace
 
-bool SlotFolderExists(const Text& slotName) {
-  return StateOfName(SaveRoot(), slotName) == NameState::kPresent;
-}
-
 Text RestoreQuestion(const RestoreRequest& request, bool folderMissing) {
   Text question = TextConcat(Message(kRestoreQuestionStart), request.madeAt,
                              Message(kRestoreQuestionSlot), request.slotName,

@@ -25,10 +25,6 @@ struct RestoreRequest {
   Text madeAt;    // when that copy was made, as the list shows it
 };
 
-// Whether the slot's own folder is still under the save root, found by its exact name in a
-// listing (a restore makes it again when nothing else answers to the name).
-bool SlotFolderExists(const Text& slotName);
-
 // The Yes/No question asked before a restore: which slot, which copy, that the current save is
 // kept first, and, when the slot's folder is gone, that it will be made again.
 Text RestoreQuestion(const RestoreRequest& request, bool folderMissing);

@@ -40,7 +40,7 @@ ReplaceOutcome ReplaceSlotFile(Window& window, SlotReplace replace,
   }
   platform::IoError error = platform::IoError::kNone;
   if (replace.makeFolder &&
-      !platform::CreateFolders(TextConcat(SaveRoot(), "\\", replace.slotName), &error)) {
+      !platform::CreateFolders(SlotFolderPath(replace.slotName), &error)) {
     return ReplaceOutcome::kFolderFailed;
   }
   const Bytes written = newBytes();

@@ -95,15 +95,11 @@ std::optional<Text> PatchMoney(Window& window) {
 }
 
 // The slot file's bytes as they are now. nullopt (said to the player) when the file or the slot's
-// own folder is gone,
-// empty or held by another program, or when decoding and encoding it again would not give back
-// the same bytes: nothing is written over what cannot be read back whole.
-std::optional<Bytes> ReadBackForRewriting(Window& window, const Text& slotName,
-                                          const Text& path) {
-  // Only the slot's own folder: a lookup by path would take a folder whose name differs in
-  // letter case, or whose short name this is, and write another slot's save.
-  Bytes onDisk = StateOfName(SaveRoot(), slotName) == NameState::kPresent ? ReadWholeFile(path)
-                                                                         : Bytes();
+// own folder is gone, empty or held by another program, or when decoding and encoding it again
+// would not give back the same bytes: nothing is written over what cannot be read back whole.
+std::optional<Bytes> ReadBackForRewriting(Window& window, const Text& slotName) {
+  // Only through the slot's own folder: another slot's may answer to the name.
+  Bytes onDisk = ReadSlotFile(slotName);
   if (onDisk.empty()) {
     window.ShowMessage(Message(kWriteFailedMessage));
     return std::nullopt;
@@ -177,7 +173,7 @@ void WriteSlot(Window& window, Control slotBox) {
     return;
   }
   // The file's bytes live only until their copy is kept: a save may be tens of megabytes.
-  std::optional<Bytes> onDisk = ReadBackForRewriting(window, slotName, path);
+  std::optional<Bytes> onDisk = ReadBackForRewriting(window, slotName);
   if (!onDisk) return;
   const bool byteOrderMark = HasByteOrderMark(*onDisk);
   Text base = ChoosePatchBase(window.GetContent(Control::kPatchBox), std::move(*afterMoney),

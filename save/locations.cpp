@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "save/codec.h"
 
 namespace zt {
 
@@ -27,9 +28,9 @@ Text SaveRoot() {
   return localLow ? TextConcat(*localLow, kArchives) : byLogonName;
 }
 
-Text SlotFilePath(const Text& slotName) {
-  return TextConcat(SaveRoot(), "\\", slotName, kSlotFile);
-}
+Text SlotFilePath(const Text& slotName) { return TextConcat(SlotFolderPath(slotName), kSlotFile); }
+
+Text SlotFolderPath(const Text& slotName) { return TextConcat(SaveRoot(), "\\", slotName); }
 
 NameState StateOfName(const Text& folder, const Text& name) {
   const Text parent = platform::ExtendedLengthPath(folder);
@@ -38,6 +39,14 @@ NameState StateOfName(const Text& folder, const Text& name) {
   if (std::find(names->begin(), names->end(), name) != names->end()) return NameState::kPresent;
   return platform::PathExists(TextConcat(parent, "\\", name)) ? NameState::kTaken
                                                                  : NameState::kMissing;
+}
+
+bool SlotFolderExists(const Text& slotName) {
+  return StateOfName(SaveRoot(), slotName) == NameState::kPresent;
+}
+
+Bytes ReadSlotFile(const Text& slotName) {
+  return SlotFolderExists(slotName) ? ReadWholeFile(SlotFilePath(slotName)) : Bytes();
 }
 
 Int ListSubfolders(const Text& folder, TextArray& names) {

@@ -20,6 +20,8 @@ Text SaveRoot();
 
 // The save root + "\" + slotName + "\ini.txt"; the save root is looked up anew.
 Text SlotFilePath(const Text& slotName);
+// The save root + "\" + slotName: the slot's folder.
+Text SlotFolderPath(const Text& slotName);
 
 // What answers to a name in a folder. The system's own lookup by path ignores letter case and
 // takes 8.3 short names (Windows; Wine also on a case-sensitive Linux disk, and also through
@@ -33,6 +35,15 @@ enum class NameState {
   kUnknown,  // the folder could not be listed
 };
 NameState StateOfName(const Text& folder, const Text& name);
+
+// Whether the slot's own folder is under the save root, found by its exact name in a listing.
+bool SlotFolderExists(const Text& slotName);
+
+// The slot file's bytes, read only through the slot's own folder: a lookup by path would also
+// take a folder whose name differs in letter case, or whose short name this is, which is another
+// slot. Empty when that folder is not there, or the file is missing or cannot be read (as
+// ReadWholeFile).
+Bytes ReadSlotFile(const Text& slotName);
 
 // Appends to `names` the name of every sub-folder of `folder` whose name does not begin with
 // ".", in the system's order (hidden, system and read-only folders are taken like any other), and
