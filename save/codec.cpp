@@ -54,10 +54,13 @@ bool ReadExactly(const pf::File& file, char* into, std::int64_t size) {
   return true;
 }
 
-// The checked write of WriteWholeFile and WriteWholeFileIfSameAs: with `stillExpected` the file's
-// bytes are read whole and asked about, with `sameAs` compared with that file a piece at a time.
-WriteOutcome WriteBeside(const Text& path, const Bytes& data, const ExpectedContent& stillExpected,
-                         const Text* sameAs = nullptr) {
+// Asked about the file right before it is replaced: whether it still holds what the caller
+// expects (true), holds something else (false), or cannot be read (nullopt). Null: not asked.
+using TargetCheck = std::function<std::optional<bool>(const Text& target)>;
+
+// The replace of WriteWholeFile and WriteWholeFileIfSameAs, from a temporary file beside the
+// target, with `check` made after the temporary file is flushed.
+WriteOutcome WriteBeside(const Text& path, const Bytes& data, const TargetCheck& check) {
   // A link stays a link: the file it leads to is the one replaced, from beside it. A file that
   // does not exist yet is created by the name given.
   const Text target = pf::ExtendedLengthPath(pf::FinalPath(path).value_or(path));
@@ -68,16 +71,8 @@ WriteOutcome WriteBeside(const Text& path, const Bytes& data, const ExpectedCont
   WriteOutcome outcome = WriteOutcome::kFailed;
   bool ok = pf::WriteAll(file, data.data(), BytesLength(data), &error) && pf::Flush(file, &error);
   ok = file.Close() && ok;
-  if (ok && (stillExpected || sameAs)) {
-    std::optional<bool> same;
-    if (sameAs) {
-      same = FilesHoldTheSame(target, *sameAs);
-    } else {
-      pf::IoError readError = pf::IoError::kNone;
-      std::optional<Bytes> now = ReadAll(target, &readError);
-      if (!now && readError == pf::IoError::kNotFound) now = Bytes();  // gone: it holds nothing
-      if (now) same = stillExpected(*now);
-    }
+  if (ok && check) {
+    const std::optional<bool> same = check(target);
     if (!same) {
       ok = false;
     } else if (!*same) {
@@ -141,7 +136,14 @@ WriteOutcome WriteWholeFile(const Text& path, const Bytes& data,
                             const ExpectedContent& stillExpected) {
   if (path.empty()) return WriteOutcome::kFailed;
   try {
-    return WriteBeside(path, data, stillExpected);
+    if (!stillExpected) return WriteBeside(path, data, nullptr);
+    return WriteBeside(path, data, [&stillExpected](const Text& target) -> std::optional<bool> {
+      pf::IoError readError = pf::IoError::kNone;
+      std::optional<Bytes> now = ReadAll(target, &readError);
+      if (!now && readError == pf::IoError::kNotFound) now = Bytes();  // gone: it holds nothing
+      if (!now) return std::nullopt;
+      return stillExpected(*now);
+    });
   } catch (const std::bad_alloc&) {
     return WriteOutcome::kFailed;  // a path's few bytes: nothing was replaced
   }
@@ -150,7 +152,8 @@ WriteOutcome WriteWholeFile(const Text& path, const Bytes& data,
 WriteOutcome WriteWholeFileIfSameAs(const Text& path, const Bytes& data, const Text& sameAs) {
   if (path.empty()) return WriteOutcome::kFailed;
   try {
-    return WriteBeside(path, data, nullptr, &sameAs);
+    return WriteBeside(path, data,
+                       [&sameAs](const Text& target) { return FilesHoldTheSame(target, sameAs); });
   } catch (const std::bad_alloc&) {
     return WriteOutcome::kFailed;
   }
