@@ -4,6 +4,8 @@
 #pragma once
 
 #include <windows.h>
+// (the header below needs windows.h first)
+#include <objbase.h>  // COINIT_...
 
 #include <string>
 
@@ -28,6 +30,17 @@ void LoadCall(HMODULE module, const char* name, Function* call) {
       module
           ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)))
           : nullptr;
+}
+
+// COM for the calling window thread, loaded from ole32 at the first call: single-threaded, as a
+// window's thread wants it, without the old OLE1 DDE. It stays initialised for the rest of the
+// run; a thread already initialised otherwise goes on as it is. The editor's one thread calls it
+// before a shell call that may hand work to a shell extension, and before an accessible object
+// goes to a screen reader's process.
+inline void InitialiseComForThisThread() {
+  HRESULT(WINAPI * initialise)(LPVOID, DWORD) = nullptr;
+  LoadCall(LoadSystemLibrary(L"ole32.dll"), "CoInitializeEx", &initialise);
+  if (initialise) initialise(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 }
 
 }  // namespace zt::platform

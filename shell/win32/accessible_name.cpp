@@ -28,12 +28,8 @@ struct AccessibilityCalls {
 const AccessibilityCalls& Calls() {
   static const AccessibilityCalls calls = [] {
     AccessibilityCalls loaded;
-    // The object goes to the reader's process through COM, which this thread then needs: a
-    // window's thread, single-threaded, without the old OLE1 DDE. It stays initialised for the
-    // rest of the run; a thread already initialised otherwise goes on as it is.
-    HRESULT(WINAPI * initialise)(LPVOID, DWORD) = nullptr;
-    platform::LoadCall(platform::LoadSystemLibrary(L"ole32.dll"), "CoInitializeEx", &initialise);
-    if (initialise) initialise(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    // The object goes to the reader's process through COM, which this thread then needs.
+    platform::InitialiseComForThisThread();
     const HMODULE oleacc = platform::LoadSystemLibrary(L"oleacc.dll");
     platform::LoadCall(oleacc, "CreateStdAccessibleObject", &loaded.createStdObject);
     platform::LoadCall(oleacc, "LresultFromObject", &loaded.resultFromObject);

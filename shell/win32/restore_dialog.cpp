@@ -324,15 +324,10 @@ class RestoreDialog {
     const int slot = list_.chosenSlot();
     if (slot < 0) return;
     // SHELL32 and ole32 only now: the editor does not load them at start. ShellExecute may hand
-    // the folder to a shell extension that needs COM on this thread, so COM is initialised first,
-    // once, single-threaded as a window's thread wants it, without the old OLE1 DDE; it stays
-    // initialised for the rest of the run. A thread already initialised otherwise goes on as it is.
+    // the folder to a shell extension that needs COM on this thread, so COM is initialised first.
     using ShellExecuteCall = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
     static const ShellExecuteCall shellExecute = [] {
-      using CoInitializeExCall = HRESULT(WINAPI*)(LPVOID, DWORD);
-      CoInitializeExCall initialise = nullptr;
-      platform::LoadCall(platform::LoadSystemLibrary(L"ole32.dll"), "CoInitializeEx", &initialise);
-      if (initialise) initialise(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+      platform::InitialiseComForThisThread();
       ShellExecuteCall call = nullptr;
       platform::LoadCall(platform::LoadSystemLibrary(L"shell32.dll"), "ShellExecuteW", &call);
       return call;
